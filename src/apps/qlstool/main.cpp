@@ -1,0 +1,85 @@
+// qlstool: the package tool. Commands live one per file and register
+// themselves in the command table.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "apps/qlstool/command.h"
+
+Command::Command(const char* n, const char* d, Setup s) : name(n), description(d), setup(s) {
+    command_table().push_back(this);
+}
+
+std::vector<const Command*>& command_table() {
+    static std::vector<const Command*> table;
+    return table;
+}
+
+namespace {
+
+// Option values may begin with '-' ("--at -4,1"): join such a value to its
+// option as "--at=-4,1" before CLI11 sees it, for every option of the chosen
+// command that takes a value.
+std::vector<std::string> join_dash_values(CLI::App& app, int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CLI::App* sub = nullptr;
+    std::vector<std::string> out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!sub && a.rfind("-", 0) != 0) {
+            try {
+                sub = app.get_subcommand(a);
+            } catch (const CLI::OptionNotFound&) {
+            }
+            out.push_back(a);
+            continue;
+        }
+        if (sub && a.rfind("--", 0) == 0 && a.size() > 2 && a.find('=') == std::string::npos &&
+            i + 1 < args.size() && args[i + 1].rfind("-", 0) == 0) {
+            const CLI::Option* opt = sub->get_option_no_throw(a);
+            if (opt && opt->get_type_size() != 0) {
+                out.push_back(a + "=" + args[i + 1]);
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(a);
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"qlstool: compile, run, inspect and author script packages"};
+    app.require_subcommand(1);
+    std::vector<std::function<int()>> runners;
+    std::vector<CLI::App*> subs;
+    for (const Command* c : command_table()) {
+        CLI::App* sub = app.add_subcommand(c->name, c->description);
+        subs.push_back(sub);
+        runners.push_back(c->setup(*sub));
+    }
+    std::vector<std::string> args = join_dash_values(app, argc, argv);
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return EXIT_USAGE;
+    }
+    for (size_t i = 0; i < subs.size(); ++i) {
+        if (subs[i]->parsed()) {
+            try {
+                return runners[i]();
+            } catch (const UsageError& e) {
+                std::fprintf(stderr, "qlstool %s: %s\n", subs[i]->get_name().c_str(),
+                             e.message.c_str());
+                return EXIT_USAGE;
+            }
+        }
+    }
+    return EXIT_USAGE;
+}

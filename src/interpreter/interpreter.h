@@ -1,0 +1,51 @@
+// The interpreter: state, one step, stopping and the run-state reset.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "compiler/word_code.h"
+
+constexpr int CALL_STACK_SLOTS = 64;
+constexpr int MAX_OPERAND_COUNT = 10;
+
+struct ScriptTimer {
+    uint32_t timer_base = 0;    // tick count at the last restart
+    int32_t timer_rate = 6000;  // ticks per second x 100
+};
+
+struct InterpreterState {
+    CodePosition code_pointer = 0;
+    bool stopped = true;
+    bool repeat_instruction = false;
+    uint32_t current_opcode = 0;
+    uint32_t operand_flags = 0;
+    std::array<int32_t, MAX_OPERAND_COUNT> operands{};
+    CodePosition link = 0;
+    std::array<CodePosition, CALL_STACK_SLOTS> call_stack{};
+    // Which call_stack slots a call has written since the program started.
+    std::array<bool, CALL_STACK_SLOTS> call_slot_written{};
+    uint32_t call_index = 0;
+    ScriptTimer timer;
+    int32_t pcm_rate = 16540;
+    int32_t para_value = 0;
+};
+
+extern InterpreterState interpreter;
+
+// Runs at most one instruction.
+void interpreter_step();
+
+// Stop codes and the flag that keeps sound and display as they are.
+enum : int {
+    STOP_FATAL = 1,
+    STOP_WINDOW = 3,
+    STOP_END = 8,
+    STOP_KEEP_DEVICES = 0x100,
+};
+void stop_script(int code);
+
+void reset_run_state();
+
+// Elapsed script time in ticks.
+uint32_t elapsed_script_time();

@@ -1,0 +1,53 @@
+// The package loader: finding, reading and checking a package file,
+// loading its sections, compiling its script, in six load modes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "compiler/word_code.h"
+
+enum LoadMode : int {
+    LOAD_OPEN = 0,       // opened by the shell
+    LOAD_FRESH = 1,      // qlsload n,0
+    LOAD_OVER_BASE = 2,  // qlsload n,1
+    LOAD_APPEND = 3,     // qlsload n,2
+    LOAD_CALL = 4,       // qlscall
+    LOAD_RETURN = 5,     // qlsret
+};
+
+constexpr int PACKAGE_NAMES = 16;
+constexpr int PACKAGE_NAME_CHARS = 31;
+constexpr int PATH_CHARS = 287;
+constexpr int WINDOW_TITLE_CHARS = 127;
+
+// The three next-numbers and the fill level of the section data buffer.
+struct SectionCounters {
+    int32_t next_picture = 0;
+    int32_t next_sound = 0;
+    int32_t next_palette = 0;
+    uint32_t fill = 0;
+};
+
+struct LoaderState {
+    int load_mode = 0;
+    std::string package_dir;   // up to and including the last separator
+    std::string package_name;  // the file the last load opened
+    std::string caller_name;
+    CodePosition return_position = 0;
+    std::array<std::string, PACKAGE_NAMES> PackageNameTable{};
+    int package_ready = 0;
+    int queue_handover = 0;
+    std::string window_title;  // CP932 bytes
+    int cursor_state = 0;
+    SectionCounters counters;
+    SectionCounters base_mark;
+    SectionCounters call_mark;
+};
+
+extern LoaderState loader;
+
+// 0 success, 1 failure (the message has been shown).
+int load_package(const std::string& name, int mode);
+void stop_running_package();

@@ -1,0 +1,40 @@
+// Palettes and tone: the two source palettes, the tone range and strength,
+// and the colours last given to the screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+struct RgbFlags {
+    uint8_t r, g, b, flags;
+};
+
+using BasePalette = std::array<Rgb, 256>;
+using TargetPalette = std::array<Rgb, 256>;
+using SharedPalette = std::array<RgbFlags, 256>;
+
+struct ToneState {
+    int32_t first = 0;
+    int32_t count = 256;
+    int32_t blend = 0;
+    int32_t level = 256;
+};
+
+struct PaletteState {
+    BasePalette base{};
+    TargetPalette target{};
+    ToneState tone;
+    uint32_t palette_changed = 0;
+    SharedPalette shared{};
+    int system_palette_taken = 0;
+};
+
+extern PaletteState palettes;
+
+// Recomputes entries tone.first .. tone.first + tone.count - 1 of `shown`
+// from the base and target palettes (never past entry 255).
+void compute_tone(std::array<Rgb, 256>& shown);

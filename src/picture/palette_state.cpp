@@ -1,0 +1,3 @@
+#include "picture/palette.h"
+
+PaletteState palettes;

@@ -1,0 +1,34 @@
+#include "platform/headless/headless.h"
+
+#include <cstdio>
+
+HeadlessState headless;
+
+namespace {
+
+uint32_t headless_tick_count() { return headless.clock_ms; }
+
+bool headless_key_down(int vk) { return vk >= 0 && vk < 256 && headless.held[vk]; }
+
+int headless_message_box(const std::string& text, const std::string& caption, unsigned) {
+    headless.messages.push_back({caption, text});
+    if (headless.echo_messages) std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return 1;
+}
+
+}  // namespace
+
+const Platform HEADLESS_PLATFORM = {
+    "headless",
+    headless_tick_count,
+    headless_key_down,
+    headless_message_box,
+};
+
+void headless_reset() {
+    bool echo = headless.echo_messages;
+    headless = HeadlessState{};
+    headless.echo_messages = echo;
+}
+
+void headless_advance(uint32_t ms) { headless.clock_ms += ms; }

@@ -1,0 +1,29 @@
+// Headless platform: a virtual clock, scripted input and recorded output, so
+// that the same input always gives the same run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct RecordedMessage {
+    std::string caption;
+    std::string text;
+};
+
+struct HeadlessState {
+    uint32_t clock_ms = 0;                 // the virtual tick count
+    std::array<bool, 256> held{};          // keys held down, by virtual-key code
+    std::vector<RecordedMessage> messages; // every message box shown, in order
+    bool echo_messages = true;             // also print "caption: text" on stderr
+};
+
+extern HeadlessState headless;
+extern const Platform HEADLESS_PLATFORM;
+
+// Back to the start state: clock 0, no keys, no messages.
+void headless_reset();
+void headless_advance(uint32_t ms);

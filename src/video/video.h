@@ -1,0 +1,73 @@
+// The video driver interface: twelve operations per driver, the current
+// table, mode selection and the view table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "picture/frame_buffer.h"
+
+enum VideoMode : int {
+    MODE_MEMORY = -1,
+    MODE_DIRECTDRAW = 1,
+    MODE_WING = 2,
+    MODE_DIB = 3,
+};
+
+enum DriverState : int {
+    DRIVER_NONE = -1,
+    DRIVER_READY = 1,
+    DRIVER_SHOWING = 2,
+};
+
+enum : int {
+    EVENT_PAINT = 1,
+    EVENT_OPEN_FILES = 3,
+    EVENT_PALETTE_QUERY = 4,
+    EVENT_SYSTEM_KEY = 5,
+    EVENT_ACTIVATE = 6,
+    EVENT_DEACTIVATE = 7,
+};
+
+using DriverStopFn = int (*)();
+
+struct VideoDriver {
+    int (*start)(uint8_t* previous_buffer, DriverStopFn previous_stop);
+    int (*begin_display)();
+    int (*end_display)();
+    int (*stop)();
+    int (*present)();
+    int (*repaint)();
+    int (*realize_palette)();
+    int (*reserved_op)();
+    int (*allows_event)(int event);
+    int (*fit_window)();
+    int (*acquire_system_palette)();
+    int (*release_system_palette)();
+};
+
+struct View {
+    int32_t src_x, src_y, width, height, dst_x, dst_y;
+};
+
+constexpr int VIEW_COUNT = 9;
+using ViewTable = std::array<View, VIEW_COUNT>;
+
+struct VideoState {
+    VideoDriver current{};  // copy of the current driver's constant table
+    int current_mode = MODE_MEMORY;
+    int driver_state = DRIVER_NONE;
+    ViewTable views{};
+    int32_t screen_mode = 0;
+    int32_t clear_request = 0;
+    uint32_t presents = 0;  // calls of the current present, for tools and tests
+};
+
+extern VideoState video;
+
+int video_init();
+int video_select(int mode);
+void video_shutdown();
+
+// The memory-only driver's constant table.
+extern const VideoDriver MEMORY_DRIVER;
