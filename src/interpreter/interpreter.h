@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "compiler/word_code.h"
 
@@ -46,6 +47,10 @@ enum : int {
 void stop_script(int code);
 
 void reset_run_state();
+
+// A fatal script error: stop_script with STOP_FATAL, repeat_instruction set,
+// then the message (UTF-8) under the caption "致命的エラー".
+void fatal_script_error(const std::string& text);
 
 // Elapsed script time in ticks.
 uint32_t elapsed_script_time();

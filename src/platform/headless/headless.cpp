@@ -32,3 +32,5 @@ void headless_reset() {
 }
 
 void headless_advance(uint32_t ms) { headless.clock_ms += ms; }
+
+void headless_deliver_due_timers() {}

@@ -1,0 +1,9 @@
+// The inspect report of a package load, shared by `inspect` and by
+// `exec --package` (which prints it when the first load fails).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+// The JSON object of `qlstool inspect` for the load that just ran; `ok` is
+// whether load_package succeeded.
+nlohmann::json package_report(bool ok);
