@@ -45,7 +45,9 @@ fuzz: deps
 	@for f in $(FUZZ_BUILD)/bin/fuzz_*; do \
 	    name=$$(basename $$f); mkdir -p fuzz-out/$$name; \
 	    echo "== $$name ($(FUZZ_SECONDS) s)"; \
-	    $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 fuzz-out/$$name fuzz/corpus/$$name 2>&1 | tail -3 || exit 1; \
+	    seeds=; [ -d fuzz/corpus/$$name ] && seeds=fuzz/corpus/$$name; \
+	    $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 fuzz-out/$$name $$seeds > fuzz-out/$$name.log 2>&1 \
+	        || { tail -40 fuzz-out/$$name.log; exit 1; }; tail -2 fuzz-out/$$name.log; \
 	done
 
 bench: deps
