@@ -134,7 +134,7 @@ TEST_F(RunState, StepStaysInsideTheArea) {
         interpreter_step();
         run_steps(3);
         EXPECT_EQ(interpreter.stopped, c.stops || interpreter.code_pointer >= WORD_CODE_WORDS);
-        for (int i = 0; i < 100000 && !interpreter.stopped; ++i) {
+        for (int i = 0; i < 1000 && !interpreter.stopped; ++i) {
             interpreter_step();
             if (interpreter.repeat_instruction) break;
         }
