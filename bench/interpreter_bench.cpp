@@ -13,7 +13,9 @@
 namespace {
 
 uint32_t at = 0;
-void emit(uint32_t w) { word_code[at++] = w; }
+void emit(uint32_t w) {
+    word_code[at++] = w;
+}
 
 void start() {
     platform_use(&HEADLESS_PLATFORM);
