@@ -2,6 +2,7 @@
 // word-code area whatever the area holds.
 #include <gtest/gtest.h>
 
+#include "input/joystick.h"
 #include "interpreter/word_asm.h"
 
 namespace {
@@ -29,8 +30,10 @@ TEST_F(RunState, StopCodesDecideWhatHappensToTheDisplay) {
         video.current.begin_display();
         shell.close_when_done = 1;
         shell.PendingPackages.clear();
+        joystick.input_flags = INPUT_LIBRARY_LOADED | INPUT_JOYSTICK_ACQUIRED;
         interpreter.stopped = false;
         stop_script(c.code);
+        EXPECT_EQ(joystick.input_flags, INPUT_LIBRARY_LOADED);
         EXPECT_TRUE(interpreter.stopped);
         if (c.state_after) {
             EXPECT_EQ(video.driver_state, c.state_after);
