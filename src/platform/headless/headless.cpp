@@ -8,9 +8,13 @@ HeadlessState headless;
 
 namespace {
 
-uint32_t headless_tick_count() { return headless.clock_ms; }
+uint32_t headless_tick_count() {
+    return headless.clock_ms;
+}
 
-bool headless_key_down(int vk) { return vk >= 0 && vk < 256 && headless.held[vk]; }
+bool headless_key_down(int vk) {
+    return vk >= 0 && vk < 256 && headless.held[vk];
+}
 
 int headless_message_box(const std::string& text, const std::string& caption, unsigned) {
     headless.messages.push_back({caption, text});
@@ -24,7 +28,9 @@ int headless_joystick_open() {
     return 1;
 }
 
-void headless_joystick_close() { headless.joystick_open = false; }
+void headless_joystick_close() {
+    headless.joystick_open = false;
+}
 
 int headless_joystick_read(uint32_t* word) {
     if (!headless.joystick_open || !headless.joystick_connected) return 0;
@@ -32,7 +38,9 @@ int headless_joystick_read(uint32_t* word) {
     return 1;
 }
 
-void headless_post_message(uint32_t message) { headless.posted_messages.push_back(message); }
+void headless_post_message(uint32_t message) {
+    headless.posted_messages.push_back(message);
+}
 
 }  // namespace
 
@@ -65,4 +73,6 @@ void headless_reset() {
     headless.echo_messages = echo;
 }
 
-void headless_advance(uint32_t ms) { headless.clock_ms += ms; }
+void headless_advance(uint32_t ms) {
+    headless.clock_ms += ms;
+}
