@@ -26,9 +26,8 @@ std::string quoted(const std::string& s) {
 std::vector<int> run_with_options(const std::string& options) {
     std::string path = ::testing::TempDir() + "options_" + std::to_string(getpid()) + ".qls";
     std::ofstream(path, std::ios::binary) << SCRIPT;
-    std::string command = std::string(TAVRO_BIN_DIR) +
-                          "/qlstool exec --options " + quoted(options) + " --json " + path +
-                          " 2>/dev/null";
+    std::string command = std::string(TAVRO_BIN_DIR) + "/qlstool exec --options " +
+                          quoted(options) + " --json " + path + " 2>/dev/null";
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {};
