@@ -21,8 +21,12 @@ struct Settings {
     int GTYPE = 200;  // id of the Mode menu item: 200 + choice (0 Autodetect)
     int SYSPALUSE = 0;
     int MENUTYPE = 0;
-    // "button0".."button5", at most 2 characters
-    std::array<std::string, 6> button{"S", "R", "E", "T", "F0", "F9"};
+    // "button0".."button5", at most 2 characters; empty (no key) until a
+    // settings file is read.
+    std::array<std::string, 6> button{};
 };
+
+// The button texts a settings file without "button%d" keys gives.
+inline const std::array<std::string, 6> DEFAULT_BUTTON_TEXTS = {"S", "R", "E", "T", "F0", "F9"};
 
 extern Settings settings;

@@ -29,7 +29,11 @@ TEST(KeyAssignment, MapsEachButtonString) {
         EXPECT_EQ(joystick.JoystickButtonMap[5], c.key) << '"' << c.text << '"';
         EXPECT_EQ(joystick.JoystickButtonMap[1], 0);
     }
+    // Before a settings file is read the texts are empty: no button has a key.
     settings = Settings{};
+    map_joystick_buttons();
+    EXPECT_EQ(joystick.JoystickButtonMap, (std::array<uint8_t, 6>{}));
+    settings.button = DEFAULT_BUTTON_TEXTS;
     map_joystick_buttons();
     EXPECT_EQ(joystick.JoystickButtonMap,
               (std::array<uint8_t, 6>{0x20, 0x0D, 0x1B, 0x09, 0x70, 0x79}));
@@ -43,6 +47,7 @@ protected:
         joystick = JoystickState{};
         expressions = ExpressionState{};
         settings = Settings{};
+        settings.button = DEFAULT_BUTTON_TEXTS;
         map_joystick_buttons();
         ASSERT_EQ(load_dinput(), 1);
         ASSERT_EQ(open_joystick(), 1);
