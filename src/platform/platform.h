@@ -12,6 +12,13 @@ enum : unsigned {
     MB_ICON_INFORMATION = 0x40,
 };
 
+// The mouse cursor over the main window.
+enum class CursorShape : int {
+    ARROW = 0,
+    WAIT = 1,
+    HIDDEN = 2,
+};
+
 struct Platform {
     const char* name;
 
@@ -25,6 +32,12 @@ struct Platform {
     // Modal message box owned by the main window; returns the button pressed
     // (1 = OK). Text and caption are UTF-8.
     int (*message_box)(const std::string& text, const std::string& caption, unsigned flags);
+
+    // Title of the main window (UTF-8).
+    void (*set_window_title)(const std::string& title);
+
+    // Shape of the mouse cursor over the main window.
+    void (*set_cursor)(CursorShape shape);
 };
 
 extern const Platform* platform;

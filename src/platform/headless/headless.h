@@ -25,11 +25,13 @@ struct RecordedSound {
 };
 
 struct HeadlessState {
-    uint32_t clock_ms = 0;                 // the virtual tick count
-    std::array<bool, 256> held{};          // keys held down, by virtual-key code
-    std::vector<RecordedMessage> messages; // every message box shown, in order
-    std::vector<RecordedSound> sounds;     // every sound started, in order
-    bool echo_messages = true;             // also print "caption: text" on stderr
+    uint32_t clock_ms = 0;                  // the virtual tick count
+    std::array<bool, 256> held{};           // keys held down, by virtual-key code
+    std::vector<RecordedMessage> messages;  // every message box shown, in order
+    std::vector<RecordedSound> sounds;      // every sound started, in order
+    bool echo_messages = true;              // also print "caption: text" on stderr
+    std::string window_title;               // the main window's title (UTF-8)
+    CursorShape cursor = CursorShape::ARROW;
 };
 
 extern HeadlessState headless;
