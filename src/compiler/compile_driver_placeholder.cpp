@@ -1,14 +1,10 @@
-// Temporary stand-ins for the compiler, interpreter and video modules while
-// they are built elsewhere; removed when they are merged.
+// Minimal compile driver until the compiler is built: the shared text
+// cursor and decimal reader, and a compile that accepts any text holding the
+// end statement.
 #include "compiler/compiler.h"
-#include "interpreter/interpreter.h"
-#include "video/video.h"
 
-WordCode word_code;
 TextCursor text_cursor;
 SyntaxErrorInfo last_syntax_error;
-InterpreterState interpreter;
-VideoState video;
 
 void set_text_cursor(const uint8_t* text, size_t size) {
     text_cursor.begin = text;
@@ -41,8 +37,4 @@ int compile_script() {
         ++text_cursor.pos;
     }
     return 0;
-}
-
-void reset_run_state() {
-    interpreter.code_pointer = 0;
 }
