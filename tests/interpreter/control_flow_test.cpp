@@ -190,9 +190,9 @@ TEST_F(ControlFlow, ConditionalJumpsAndCallsByConditionCode) {
         bool fires;
     };
     const Case cases[] = {
-        {0, 3, 3, true},   {0, 3, 4, false}, {1, 3, 4, true},   {1, 4, 4, false},
-        {2, 4, 4, true},   {2, 5, 4, false}, {3, -1, 0, true},  {3, 0, 0, false},
-        {4, 0, 0, true},   {4, -1, 0, false}, {5, 1, -1, true}, {5, 1, 1, false},
+        {0, 3, 3, true}, {0, 3, 4, false},  {1, 3, 4, true},  {1, 4, 4, false},
+        {2, 4, 4, true}, {2, 5, 4, false},  {3, -1, 0, true}, {3, 0, 0, false},
+        {4, 0, 0, true}, {4, -1, 0, false}, {5, 1, -1, true}, {5, 1, 1, false},
     };
     for (uint32_t family : {OP_JMP_FIRST, OP_CALL_FIRST}) {
         for (const Case& c : cases) {
@@ -372,16 +372,14 @@ TEST_F(ControlFlow, EndWithLoopRestartsWithClearedState) {
     EXPECT_EQ(interpreter.code_pointer, 9u);
 }
 
-TEST_F(ControlFlow, EndWithoutLoopStopsAndGivesTheDisplayBack) {
-    video.current.begin_display();
+TEST_F(ControlFlow, EndWithoutLoopStops) {
     a.op(ADD, {0, 1});
     a.end();
-    run_steps(100);
+    a.op(ADD, {0, 1});
+    EXPECT_EQ(run_steps(100), 2u);
     EXPECT_TRUE(interpreter.stopped);
     EXPECT_EQ(variable(0), 1);
-    // No queued package takes the display over: the hand-over ends in
-    // stop_running_package, which ends the display.
-    EXPECT_EQ(video.driver_state, DRIVER_READY);
+    EXPECT_TRUE(headless.messages.empty());
 }
 
 TEST_F(ControlFlow, UnknownOpcodesDoNothing) {

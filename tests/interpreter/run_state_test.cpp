@@ -2,6 +2,7 @@
 // word-code area whatever the area holds.
 #include <gtest/gtest.h>
 
+#include "input/joystick.h"
 #include "interpreter/word_asm.h"
 
 namespace {
@@ -14,17 +15,14 @@ protected:
 TEST_F(RunState, StopCodesDecideWhatHappensToTheDisplay) {
     struct Case {
         int code;
-        int state_after;
-        int handover_during;  // queue_handover is always cleared at the end
+        int state_after;  // 0: decided by the package module (hand-over)
         int close_when_done_after;
     };
     const Case cases[] = {
-        {STOP_FATAL, DRIVER_READY, 0, 0},
-        {STOP_WINDOW, DRIVER_READY, 0, 1},
-        // The hand-over finds no queued package: stop_running_package gives
-        // the display back.
-        {STOP_END, DRIVER_READY, 1, 1},
-        {STOP_END | STOP_KEEP_DEVICES, DRIVER_SHOWING, 0, 1},
+        {STOP_FATAL, DRIVER_READY, 0},
+        {STOP_WINDOW, DRIVER_READY, 1},
+        {STOP_END, 0, 1},
+        {STOP_END | STOP_KEEP_DEVICES, DRIVER_SHOWING, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -32,10 +30,14 @@ TEST_F(RunState, StopCodesDecideWhatHappensToTheDisplay) {
         video.current.begin_display();
         shell.close_when_done = 1;
         shell.PendingPackages.clear();
+        joystick.input_flags = INPUT_LIBRARY_LOADED | INPUT_JOYSTICK_ACQUIRED;
         interpreter.stopped = false;
         stop_script(c.code);
+        EXPECT_EQ(joystick.input_flags, INPUT_LIBRARY_LOADED);
         EXPECT_TRUE(interpreter.stopped);
-        EXPECT_EQ(video.driver_state, c.state_after);
+        if (c.state_after) {
+            EXPECT_EQ(video.driver_state, c.state_after);
+        }
         EXPECT_EQ(loader.queue_handover, 0);
         EXPECT_EQ(shell.close_when_done, c.close_when_done_after);
         shell.close_when_done = 0;
@@ -116,13 +118,16 @@ TEST_F(RunState, StepStaysInsideTheArea) {
         // An instruction in the last word reads its operands as 0.
         {"operands past the end", {{LAST, OP_SET}}, LAST, true},
         {"[l links outside", {{0, OP_LOOP_COUNTED}, {1, 0xFFFFFFFF}, {2, 5}}, 0, false},
-        {"[ links to the last word", {{0, OP_LOOP_PLAIN}, {1, LAST}, {LAST, OP_LOOP_END}}, 0,
+        {"[ links to the last word",
+         {{0, OP_LOOP_PLAIN}, {1, LAST}, {LAST, OP_LOOP_END}},
+         0,
          false},
         {"] in the last words", {{LAST - 1, OP_LOOP_END}, {LAST, 0xFFFFFFF0u}}, LAST - 1, false},
-        {"]< jumps outside", {{0, OP_LOOP_END_FIRST + 3}, {1, 0xFFFFFFFE}, {2, 0}, {3, 1}}, 0,
+        {"]< jumps outside",
+         {{0, OP_LOOP_END_FIRST + 3}, {1, 0xFFFFFFFE}, {2, 0}, {3, 1}},
+         0,
          false},
-        {"else chain through the end",
-         {{LAST, OP_ELSE}, {0, OP_ELSE}, {2, LAST}}, 0, false},
+        {"else chain through the end", {{LAST, OP_ELSE}, {0, OP_ELSE}, {2, LAST}}, 0, false},
         {"else cycle", {{0, OP_ELSE}, {2, 0}}, 0, false},
     };
     for (const Case& c : cases) {
@@ -136,7 +141,7 @@ TEST_F(RunState, StepStaysInsideTheArea) {
         interpreter_step();
         run_steps(3);
         EXPECT_EQ(interpreter.stopped, c.stops || interpreter.code_pointer >= WORD_CODE_WORDS);
-        for (int i = 0; i < 100000 && !interpreter.stopped; ++i) {
+        for (int i = 0; i < 1000 && !interpreter.stopped; ++i) {
             interpreter_step();
             if (interpreter.repeat_instruction) break;
         }

@@ -8,6 +8,7 @@
 
 #include "compiler/keyword_table.h"
 #include "compiler/word_code.h"
+#include "input/joystick.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter.h"
 #include "package/loader.h"
@@ -26,8 +27,12 @@ struct Operand {
 };
 
 // @n, optionally scaled and offset.
-inline Operand var(uint32_t n) { return Operand(true, {n}); }
-inline Operand expr(std::vector<uint32_t> w) { return Operand(true, std::move(w)); }
+inline Operand var(uint32_t n) {
+    return Operand(true, {n});
+}
+inline Operand expr(std::vector<uint32_t> w) {
+    return Operand(true, std::move(w));
+}
 
 class WordAsm {
 public:
@@ -62,9 +67,7 @@ public:
     }
 
     void link(CodePosition from, CodePosition to) { word_code[from + 1] = to; }
-    void label(int32_t number) {
-        label_table.entries[label_table.count++] = Label{number, at_};
-    }
+    void label(int32_t number) { label_table.entries[label_table.count++] = Label{number, at_}; }
     void emit(uint32_t w) { word_code[at_++] = w; }
     CodePosition end() { return op(OP_END); }
 
@@ -83,6 +86,7 @@ inline void fresh_run_state() {
     shell.close_when_done = 0;
     loader.counters = SectionCounters{};
     loader.queue_handover = 0;
+    joystick = JoystickState{};
     video_shutdown();
     video_init();
     video_select(MODE_MEMORY);
@@ -109,4 +113,6 @@ inline uint64_t run_steps(uint64_t max_steps) {
     return steps;
 }
 
-inline int32_t variable(int n) { return expressions.variables[n]; }
+inline int32_t variable(int n) {
+    return expressions.variables[n];
+}
