@@ -120,7 +120,8 @@ private:
 
     void relax(int64_t base, int64_t from, int64_t to, uint32_t cost, uint8_t op, uint16_t arg) {
         Step& s = steps_[to - base];
-        uint32_t c = steps_[from - base].cost + cost;
+        // Size first (in half-bytes); of equal sizes, fewer instructions.
+        uint32_t c = steps_[from - base].cost + cost * 64 + 1;
         if (c < s.cost) {
             s.cost = c;
             s.from = static_cast<uint32_t>(from - base);
