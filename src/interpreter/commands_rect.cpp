@@ -1,0 +1,83 @@
+// Rectangle commands: m (copy), orm (OR a shifted copy), box (fill).
+#include <utility>
+
+#include "interpreter/commands.h"
+#include "interpreter/interpreter.h"
+#include "interpreter/rect_rows.h"
+#include "picture/frame_buffer.h"
+
+namespace {
+
+int32_t& operand(int i) {
+    return interpreter.operands[i];
+}
+
+int64_t linear(int32_t x, int32_t y) {
+    return int64_t{y} * FB_PITCH + x;
+}
+
+// One row of orm whose source and destination bytes do not overlap.
+void or_row_apart(const uint8_t* __restrict src, uint8_t* __restrict dst, int64_t count,
+                  unsigned shift) {
+    for (int64_t k = 0; k < count; ++k) dst[k] |= static_cast<uint8_t>(src[k] << shift);
+}
+
+// One row of orm onto its own source.
+void or_row_in_place(uint8_t* row, int64_t count, unsigned shift) {
+    for (int64_t k = 0; k < count; ++k) row[k] |= static_cast<uint8_t>(row[k] << shift);
+}
+
+// One row of orm byte by byte, front to back, for overlapping rows.
+void or_row_forward(const uint8_t* src, uint8_t* dst, int64_t count, unsigned shift) {
+    for (int64_t k = 0; k < count; ++k) dst[k] |= static_cast<uint8_t>(src[k] << shift);
+}
+
+}  // namespace
+
+void cmd_m() {
+    uint8_t* fb = frame_buffer;
+    const int32_t width = operand(4);
+    for_each_clipped_row(
+        linear(operand(2), operand(3)), linear(operand(0), operand(1)), width, operand(5),
+        [fb, width](int64_t d, int64_t s, int64_t rows) {
+            copy_rect(fb + s, fb + d, static_cast<uint32_t>(width), static_cast<uint32_t>(rows));
+        },
+        [fb](int64_t d, int64_t s, int64_t begin, int64_t end) {
+            for (int64_t k = begin; k < end; ++k) fb[d + k] = fb[s + k];
+        });
+}
+
+void cmd_orm() {
+    const unsigned shift = static_cast<unsigned>(operand(6)) & 31;
+    if (shift >= 8) return;  // every shifted byte is 0
+    uint8_t* fb = frame_buffer;
+    const int64_t dst = linear(operand(2), operand(3));
+    const int64_t src = linear(operand(0), operand(1));
+    const int64_t width = operand(4);
+    // Every row has the same distance between source and destination.
+    const bool apart = dst - src >= width || src - dst >= width;
+    auto or_row = [fb, shift, apart](int64_t d, int64_t s, int64_t begin, int64_t end) {
+        if (d == s) {
+            or_row_in_place(fb + d + begin, end - begin, shift);
+        } else if (apart) {
+            or_row_apart(fb + s + begin, fb + d + begin, end - begin, shift);
+        } else {
+            or_row_forward(fb + s + begin, fb + d + begin, end - begin, shift);
+        }
+    };
+    for_each_clipped_row(
+        dst, src, width, operand(5),
+        [&](int64_t d, int64_t s, int64_t rows) {
+            for (int64_t r = 0; r < rows; ++r) or_row(d + r * FB_PITCH, s + r * FB_PITCH, 0, width);
+        },
+        or_row);
+}
+
+void cmd_box() {
+    int32_t x1 = operand(0), y1 = operand(1), x2 = operand(2), y2 = operand(3);
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    if (x1 < 0 || x2 > FB_PITCH - 1 || y1 < 0 || y2 > FB_ROWS - 1) return;
+    fill_rect(frame_buffer + linear(x1, y1), static_cast<uint32_t>(x2 - x1 + 1),
+              static_cast<uint32_t>(y2 - y1 + 1), static_cast<uint32_t>(operand(4)));
+}
