@@ -25,6 +25,8 @@ int compare_values(uint32_t code, int32_t a, int32_t b);
 int read_key();
 int any_input_down();
 void assign_variable(uint32_t code, int32_t v, int32_t x);
+// set@ v n x1 .. x8 from the decoded operands of the current instruction.
+void set_variables();
 uint32_t random(uint32_t n);
 
 // Variable access that ignores numbers outside 0..1023 (reads give 0).

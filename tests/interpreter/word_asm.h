@@ -1,0 +1,112 @@
+// Hand assembly of word-code for the interpreter tests, and a run loop that
+// keeps virtual time as the headless tools do.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "compiler/keyword_table.h"
+#include "compiler/word_code.h"
+#include "interpreter/expressions.h"
+#include "interpreter/interpreter.h"
+#include "package/loader.h"
+#include "picture/palette.h"
+#include "platform/headless/headless.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+#include "video/video.h"
+
+// One operand: a plain number, or the words of an expression.
+struct Operand {
+    Operand(int32_t value) : words{static_cast<uint32_t>(value)} {}
+    Operand(bool, std::vector<uint32_t> w) : expression(true), words(std::move(w)) {}
+    bool expression = false;
+    std::vector<uint32_t> words;
+};
+
+// @n, optionally scaled and offset.
+inline Operand var(uint32_t n) { return Operand(true, {n}); }
+inline Operand expr(std::vector<uint32_t> w) { return Operand(true, std::move(w)); }
+
+class WordAsm {
+public:
+    WordAsm() {
+        word_code.fill(0);
+        label_table = LabelTable{};
+    }
+
+    CodePosition pos() const { return at_; }
+
+    // Emits an instruction with its link slot, flag word and every operand
+    // up to the opcode's maximum count; returns the instruction's position.
+    CodePosition op(uint32_t opcode, std::initializer_list<Operand> operands = {}) {
+        CodePosition start = at_;
+        int n = max_operands_of_opcode(opcode);
+        uint32_t flags = 0;
+        int i = 0;
+        for (const Operand& o : operands) {
+            if (o.expression) flags |= 1u << i;
+            ++i;
+        }
+        emit(n > 8 ? opcode : opcode | (flags << 8));
+        if (opcode < LINKED_OPCODE_LIMIT) emit(0);
+        if (n > 8) emit(flags);
+        i = 0;
+        for (const Operand& o : operands) {
+            for (uint32_t w : o.words) emit(w);
+            ++i;
+        }
+        for (; i < n; ++i) emit(0);
+        return start;
+    }
+
+    void link(CodePosition from, CodePosition to) { word_code[from + 1] = to; }
+    void label(int32_t number) {
+        label_table.entries[label_table.count++] = Label{number, at_};
+    }
+    void emit(uint32_t w) { word_code[at_++] = w; }
+    CodePosition end() { return op(OP_END); }
+
+private:
+    CodePosition at_ = 0;
+};
+
+// Fresh state for every test: headless platform, built-in settings, memory
+// driver with a zero frame buffer, a started program at word 0.
+inline void fresh_run_state() {
+    platform_use(&HEADLESS_PLATFORM);
+    headless.echo_messages = false;
+    headless_reset();
+    settings = Settings{};
+    shell.PendingPackages.clear();
+    shell.close_when_done = 0;
+    loader.counters = SectionCounters{};
+    loader.queue_handover = 0;
+    video_shutdown();
+    video_init();
+    video_select(MODE_MEMORY);
+    palettes = PaletteState{};
+    expressions = ExpressionState{};
+    interpreter = InterpreterState{};
+    video.presents = 0;
+    reset_run_state();
+    interpreter.timer.timer_base = 0;
+    interpreter.code_pointer = 0;
+    interpreter.stopped = false;
+}
+
+// Steps as `qlstool exec` does: a step after which the instruction repeats
+// takes 1 ms of virtual time. Returns the number of steps run.
+inline uint64_t run_steps(uint64_t max_steps) {
+    uint64_t steps = 0;
+    while (steps < max_steps && !interpreter.stopped) {
+        headless_deliver_due_timers();
+        interpreter_step();
+        ++steps;
+        if (interpreter.repeat_instruction) headless_advance(1);
+    }
+    return steps;
+}
+
+inline int32_t variable(int n) { return expressions.variables[n]; }
