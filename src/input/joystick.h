@@ -9,9 +9,21 @@ enum : uint32_t {
     INPUT_JOYSTICK_ACQUIRED = 0x2,
 };
 
+// Bits of the joystick word.
+enum : uint32_t {
+    JOY_LEFT = 0x001,
+    JOY_RIGHT = 0x002,
+    JOY_UP = 0x004,
+    JOY_DOWN = 0x008,
+    JOY_BUTTON1 = 0x010,  // buttons 1..6 are 0x010 .. 0x200
+    JOY_WORD_BITS = 0x3FF,
+};
+
 struct JoystickState {
     uint32_t input_flags = 0;
     std::array<uint8_t, 6> JoystickButtonMap{};
+    bool library_loaded = false;  // load_dinput has run
+    bool device = false;          // a joystick is open
 };
 
 extern JoystickState joystick;

@@ -12,6 +12,15 @@ enum : unsigned {
     MB_ICON_INFORMATION = 0x40,
 };
 
+// Status bits of a sound buffer.
+enum : unsigned {
+    SOUND_PLAYING = 0x1,
+    SOUND_LOOPING = 0x4,
+};
+
+// Posted to the main window to end the running script (joystick Escape).
+constexpr uint32_t END_SCRIPT_MESSAGE = 0x0400 + 1;
+
 struct Platform {
     const char* name;
 
@@ -25,6 +34,43 @@ struct Platform {
     // Modal message box owned by the main window; returns the button pressed
     // (1 = OK). Text and caption are UTF-8.
     int (*message_box)(const std::string& text, const std::string& caption, unsigned flags);
+
+    // Sound device. sound_open_device gives 1 when a device is there (0: sound
+    // stays silent); sound_close_device releases it and every buffer.
+    int (*sound_open_device)();
+    void (*sound_close_device)();
+    // Buffers of 8-bit unsigned mono samples: a buffer of `bytes` bytes at
+    // `rate` samples per second; returns its id (> 0), or 0 when it cannot be
+    // made. A buffer of L bytes at rate R plays for L / R seconds.
+    int (*sound_create)(int32_t rate, uint32_t bytes);
+    // Copies `bytes` bytes into the buffer from its start; 1 on success.
+    int (*sound_write)(int buffer, const uint8_t* data, uint32_t bytes);
+    // Plays from the current position, looping or once. Asked to play once
+    // while it loops, a buffer finishes the pass it is in.
+    void (*sound_play)(int buffer, bool loop);
+    void (*sound_stop)(int buffer);
+    void (*sound_rewind)(int buffer);
+    unsigned (*sound_status)(int buffer);  // SOUND_PLAYING, SOUND_LOOPING
+    void (*sound_release)(int buffer);
+    // Notice that a sound started on a channel (recorders log it).
+    void (*sound_started)(int channel, const uint8_t* data, uint32_t length, int32_t rate,
+                          bool loop);
+
+    // Periodic timer without a window, delivered as a message through the
+    // main loop: `callback` runs there every `period_ms`. Returns its id (> 0),
+    // or 0 when none can be set.
+    int (*timer_set)(uint32_t period_ms, void (*callback)());
+    void (*timer_kill)(int id);
+
+    // Joystick: open gives 1 when one is set up and acquired; read gives 1
+    // with the joystick word (directions and six buttons) in `word`, or 0 when
+    // reading fails (lost input is acquired again for the next read).
+    int (*joystick_open)();
+    void (*joystick_close)();
+    int (*joystick_read)(uint32_t* word);
+
+    // Posts a message without parameters to the main window.
+    void (*post_message)(uint32_t message);
 };
 
 extern const Platform* platform;

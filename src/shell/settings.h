@@ -21,7 +21,8 @@ struct Settings {
     int GTYPE = 200;  // id of the Mode menu item: 200 + choice (0 Autodetect)
     int SYSPALUSE = 0;
     int MENUTYPE = 0;
-    std::array<std::string, 6> button{};  // "button0".."button5", at most 2 characters
+    // "button0".."button5", at most 2 characters
+    std::array<std::string, 6> button{"S", "R", "E", "T", "F0", "F9"};
 };
 
 extern Settings settings;

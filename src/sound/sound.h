@@ -2,10 +2,37 @@
 // 55 ms timer, the status masks and ADPCM decoding.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr int PCM_CHANNELS = 4;
+constexpr uint32_t PCM_QUEUE_PERIOD_MS = 55;
+
+// One channel: the sound buffer it holds (0 = none).
+struct PcmChannel {
+    int buffer = 0;
+};
+
+// The sound chained to follow on a channel. The bytes are kept here, so a
+// section buffer that moves or is reloaded cannot change what plays.
+struct PcmQueued {
+    std::vector<uint8_t> data;
+    int loop = 0;
+};
+
+struct SoundState {
+    bool library_loaded = false;  // load_dsound has run
+    bool device = false;          // the device exists (sound_open .. sound_close)
+    bool sound_ready = false;
+    std::array<PcmChannel, PCM_CHANNELS> channels{};  // channels 1..4
+    uint32_t queued_mask = 0;
+    std::array<PcmQueued, PCM_CHANNELS> queued{};
+    int queue_timer = 0;
+};
+
+extern SoundState sound;
 
 void load_dsound();
 void unload_dsound();

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/headless/headless_ops.h"
+
 HeadlessState headless;
 
 namespace {
@@ -16,6 +18,22 @@ int headless_message_box(const std::string& text, const std::string& caption, un
     return 1;
 }
 
+int headless_joystick_open() {
+    if (!headless.joystick_present) return 0;
+    headless.joystick_open = true;
+    return 1;
+}
+
+void headless_joystick_close() { headless.joystick_open = false; }
+
+int headless_joystick_read(uint32_t* word) {
+    if (!headless.joystick_open || !headless.joystick_connected) return 0;
+    *word = headless.joystick_word;
+    return 1;
+}
+
+void headless_post_message(uint32_t message) { headless.posted_messages.push_back(message); }
+
 }  // namespace
 
 const Platform HEADLESS_PLATFORM = {
@@ -23,6 +41,22 @@ const Platform HEADLESS_PLATFORM = {
     headless_tick_count,
     headless_key_down,
     headless_message_box,
+    headless_sound_open_device,
+    headless_sound_close_device,
+    headless_sound_create,
+    headless_sound_write,
+    headless_sound_play,
+    headless_sound_stop,
+    headless_sound_rewind,
+    headless_sound_status,
+    headless_sound_release,
+    headless_sound_started,
+    headless_timer_set,
+    headless_timer_kill,
+    headless_joystick_open,
+    headless_joystick_close,
+    headless_joystick_read,
+    headless_post_message,
 };
 
 void headless_reset() {
@@ -32,5 +66,3 @@ void headless_reset() {
 }
 
 void headless_advance(uint32_t ms) { headless.clock_ms += ms; }
-
-void headless_deliver_due_timers() {}
