@@ -21,6 +21,13 @@ enum : unsigned {
 // Posted to the main window to end the running script (joystick Escape).
 constexpr uint32_t END_SCRIPT_MESSAGE = 0x0400 + 1;
 
+// The mouse cursor over the main window.
+enum class CursorShape : int {
+    ARROW = 0,
+    WAIT = 1,
+    HIDDEN = 2,
+};
+
 struct Platform {
     const char* name;
 
@@ -71,6 +78,11 @@ struct Platform {
 
     // Posts a message without parameters to the main window.
     void (*post_message)(uint32_t message);
+    // Title of the main window (UTF-8).
+    void (*set_window_title)(const std::string& title);
+
+    // Shape of the mouse cursor over the main window.
+    void (*set_cursor)(CursorShape shape);
 };
 
 extern const Platform* platform;

@@ -372,14 +372,16 @@ TEST_F(ControlFlow, EndWithLoopRestartsWithClearedState) {
     EXPECT_EQ(interpreter.code_pointer, 9u);
 }
 
-TEST_F(ControlFlow, EndWithoutLoopStopsKeepingTheDisplay) {
+TEST_F(ControlFlow, EndWithoutLoopStopsAndGivesTheDisplayBack) {
     video.current.begin_display();
     a.op(ADD, {0, 1});
     a.end();
     run_steps(100);
     EXPECT_TRUE(interpreter.stopped);
     EXPECT_EQ(variable(0), 1);
-    EXPECT_EQ(video.driver_state, DRIVER_SHOWING);
+    // No queued package takes the display over: the hand-over ends in
+    // stop_running_package, which ends the display.
+    EXPECT_EQ(video.driver_state, DRIVER_READY);
 }
 
 TEST_F(ControlFlow, UnknownOpcodesDoNothing) {

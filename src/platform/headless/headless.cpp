@@ -8,9 +8,13 @@ HeadlessState headless;
 
 namespace {
 
-uint32_t headless_tick_count() { return headless.clock_ms; }
+uint32_t headless_tick_count() {
+    return headless.clock_ms;
+}
 
-bool headless_key_down(int vk) { return vk >= 0 && vk < 256 && headless.held[vk]; }
+bool headless_key_down(int vk) {
+    return vk >= 0 && vk < 256 && headless.held[vk];
+}
 
 int headless_message_box(const std::string& text, const std::string& caption, unsigned) {
     headless.messages.push_back({caption, text});
@@ -33,6 +37,14 @@ int headless_joystick_read(uint32_t* word) {
 }
 
 void headless_post_message(uint32_t message) { headless.posted_messages.push_back(message); }
+
+void headless_set_window_title(const std::string& title) {
+    headless.window_title = title;
+}
+
+void headless_set_cursor(CursorShape shape) {
+    headless.cursor = shape;
+}
 
 }  // namespace
 
@@ -57,6 +69,8 @@ const Platform HEADLESS_PLATFORM = {
     headless_joystick_close,
     headless_joystick_read,
     headless_post_message,
+    headless_set_window_title,
+    headless_set_cursor,
 };
 
 void headless_reset() {
