@@ -1,4 +1,5 @@
 // Rectangle commands: m (copy), orm (OR a shifted copy), box (fill).
+#include <algorithm>
 #include <utility>
 
 #include "interpreter/commands.h"
@@ -32,6 +33,42 @@ void or_row_forward(const uint8_t* src, uint8_t* dst, int64_t count, unsigned sh
     for (int64_t k = 0; k < count; ++k) dst[k] |= static_cast<uint8_t>(src[k] << shift);
 }
 
+// Columns [begin, end) of one m row of `width` bytes that crosses the
+// buffer's start or end. A destination 1..3 bytes after the source makes the
+// order of copy_rect's moves visible (an odd byte, a 2-byte unit, then
+// 4-byte units, each unit read whole before it is written), so those rows
+// follow the same units; any other row equals a forward byte copy.
+void copy_part_row(uint8_t* fb, int64_t d, int64_t s, int64_t width, int64_t begin, int64_t end) {
+    const int64_t distance = d - s;
+    if (distance < 1 || distance > 3 || distance >= width) {
+        for (int64_t k = begin; k < end; ++k) fb[d + k] = fb[s + k];
+        return;
+    }
+    // The unit that holds column `begin`: the bytes before the first 4-byte
+    // unit are the odd byte (if any) and then the 2-byte unit (if any).
+    const int64_t head = width & 3;
+    int64_t unit, size;
+    if (begin >= head) {
+        unit = head + (begin - head) / 4 * 4;
+        size = 4;
+    } else if ((width & 1) && begin == 0) {
+        unit = 0;
+        size = 1;
+    } else {
+        unit = width & 1;
+        size = 2;
+    }
+    while (unit < end) {
+        const int64_t from = std::max(unit, begin);
+        const int64_t to = std::min(unit + size, end);
+        uint8_t bytes[4];
+        for (int64_t k = from; k < to; ++k) bytes[k - from] = fb[s + k];
+        for (int64_t k = from; k < to; ++k) fb[d + k] = bytes[k - from];
+        unit += size;
+        size = unit < head ? 2 : 4;
+    }
+}
+
 }  // namespace
 
 void cmd_m() {
@@ -42,8 +79,8 @@ void cmd_m() {
         [fb, width](int64_t d, int64_t s, int64_t rows) {
             copy_rect(fb + s, fb + d, static_cast<uint32_t>(width), static_cast<uint32_t>(rows));
         },
-        [fb](int64_t d, int64_t s, int64_t begin, int64_t end) {
-            for (int64_t k = begin; k < end; ++k) fb[d + k] = fb[s + k];
+        [fb, width](int64_t d, int64_t s, int64_t begin, int64_t end) {
+            copy_part_row(fb, d, s, width, begin, end);
         });
 }
 

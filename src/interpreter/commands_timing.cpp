@@ -9,7 +9,9 @@
 
 namespace {
 
-uint32_t operand_time() { return static_cast<uint32_t>(interpreter.operands[0]); }
+uint32_t operand_time() {
+    return static_cast<uint32_t>(interpreter.operands[0]);
+}
 
 void present_frame() {
     ++video.presents;
@@ -18,9 +20,13 @@ void present_frame() {
 
 }  // namespace
 
-void cmd_t() { interpreter.repeat_instruction = elapsed_script_time() < operand_time(); }
+void cmd_t() {
+    interpreter.repeat_instruction = elapsed_script_time() < operand_time();
+}
 
-void cmd_tc() { interpreter.timer.timer_base = platform->tick_count(); }
+void cmd_tc() {
+    interpreter.timer.timer_base = platform->tick_count();
+}
 
 void cmd_count() {
     interpreter.timer.timer_rate = interpreter.operands[0];
@@ -48,4 +54,6 @@ void cmd_cdisp() {
     if (elapsed_script_time() == operand_time()) present_frame();
 }
 
-void cmd_readpara() { write_variable(interpreter.operands[0], interpreter.para_value); }
+void cmd_readpara() {
+    write_variable(interpreter.operands[0], interpreter.para_value);
+}

@@ -26,11 +26,19 @@ namespace {
 
 int32_t system_value(int32_t n) {
     switch (n) {
-        case 0: return loader.counters.next_picture;
-        case 1: return loader.counters.next_sound;
-        case 2: return loader.counters.next_palette;
-        case 3: case 4: case 5: case 6: return 1;
-        default: return 0;
+        case 0:
+            return loader.counters.next_picture;
+        case 1:
+            return loader.counters.next_sound;
+        case 2:
+            return loader.counters.next_palette;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -51,8 +59,8 @@ int32_t key_test() {
 
 int32_t variable_term(uint32_t w) {
     int32_t number = static_cast<int32_t>(w & VAR_NUMBER_MASK);
-    uint32_t value = static_cast<uint32_t>(
-        (w & VAR_INDIRECT) ? read_variable(read_variable(number)) : read_variable(number));
+    uint32_t value = static_cast<uint32_t>((w & VAR_INDIRECT) ? read_variable(read_variable(number))
+                                                              : read_variable(number));
     if (w & VAR_SCALED) value *= fetch_code_word();
     if (w & VAR_OFFSET) value += fetch_code_word();
     return static_cast<int32_t>(value);
@@ -90,13 +98,20 @@ int32_t evaluate_operand() {
 
 int compare_values(uint32_t code, int32_t a, int32_t b) {
     switch (code) {
-        case 0: return a == b;
-        case 1: return a != b;
-        case 2: return a <= b;
-        case 3: return a < b;
-        case 4: return a >= b;
-        case 5: return a > b;
-        default: return 0;
+        case 0:
+            return a == b;
+        case 1:
+            return a != b;
+        case 2:
+            return a <= b;
+        case 3:
+            return a < b;
+        case 4:
+            return a >= b;
+        case 5:
+            return a > b;
+        default:
+            return 0;
     }
 }
 
@@ -106,19 +121,33 @@ void assign_variable(uint32_t code, int32_t v, int32_t x) {
     uint32_t a = static_cast<uint32_t>(var);
     uint32_t b = static_cast<uint32_t>(x);
     switch (code) {
-        case 0: var = x; break;
-        case 1: var = static_cast<int32_t>(a + b); break;
-        case 2: var = static_cast<int32_t>(a - b); break;
-        case 3: var = static_cast<int32_t>(a * b); break;
+        case 0:
+            var = x;
+            break;
+        case 1:
+            var = static_cast<int32_t>(a + b);
+            break;
+        case 2:
+            var = static_cast<int32_t>(a - b);
+            break;
+        case 3:
+            var = static_cast<int32_t>(a * b);
+            break;
         case 4:
         case 5:
             // No defined result for these: the variable keeps its value.
             if (x == 0 || (var == INT32_MIN && x == -1)) break;
             var = code == 4 ? var / x : var % x;
             break;
-        case 6: var = static_cast<int32_t>(a & b); break;
-        case 7: var = static_cast<int32_t>(a | b); break;
-        case 8: var = static_cast<int32_t>(a ^ b); break;
+        case 6:
+            var = static_cast<int32_t>(a & b);
+            break;
+        case 7:
+            var = static_cast<int32_t>(a | b);
+            break;
+        case 8:
+            var = static_cast<int32_t>(a ^ b);
+            break;
     }
 }
 

@@ -116,7 +116,12 @@ void dispatch() {
     InterpreterState& s = interpreter;
     const uint32_t op = s.current_opcode;
     switch (op) {
-        case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x05:
+        case 0x00:
+        case 0x01:
+        case 0x02:
+        case 0x03:
+        case 0x04:
+        case 0x05:
             if (!condition(OP_LOOP_FIRST)) s.code_pointer = code_offset(s.link, 3);
             return;
         case OP_LOOP_COUNTED:
@@ -125,13 +130,23 @@ void dispatch() {
         case OP_LOOP_PLAIN:
             if (code_word_at(s.link) == OP_LOOP_END) store_code_word(code_offset(s.link, 2), 0);
             return;
-        case 0x08: case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D:
+        case 0x08:
+        case 0x09:
+        case 0x0A:
+        case 0x0B:
+        case 0x0C:
+        case 0x0D:
             if (condition(OP_LOOP_END_FIRST)) s.code_pointer = code_offset(s.link, 2);
             return;
         case OP_LOOP_END:
             loop_end_plain();
             return;
-        case 0x10: case 0x11: case 0x12: case 0x13: case 0x14: case 0x15:
+        case 0x10:
+        case 0x11:
+        case 0x12:
+        case 0x13:
+        case 0x14:
+        case 0x15:
             if (!condition(OP_BLOCK_FIRST)) s.code_pointer = code_offset(s.link, 1);
             return;
         case OP_BLOCK_PLAIN:
@@ -140,61 +155,144 @@ void dispatch() {
         case OP_ELSE:
             else_chain();
             return;
-        case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25:
+        case 0x20:
+        case 0x21:
+        case 0x22:
+        case 0x23:
+        case 0x24:
+        case 0x25:
             if (condition(OP_JMP_FIRST)) jump_to_label(s.operands[2]);
             return;
         case OP_JMP:
             jump_to_label(s.operands[0]);
             return;
-        case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x2C: case 0x2D:
+        case 0x28:
+        case 0x29:
+        case 0x2A:
+        case 0x2B:
+        case 0x2C:
+        case 0x2D:
             if (condition(OP_CALL_FIRST)) call_label(s.operands[2]);
             return;
         case OP_CALL:
             call_label(s.operands[0]);
             return;
-        case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35:
+        case 0x30:
+        case 0x31:
+        case 0x32:
+        case 0x33:
+        case 0x34:
+        case 0x35:
             if (condition(OP_RET_FIRST)) return_from_call();
             return;
         case OP_RET:
             return_from_call();
             return;
-        case OP_D: cmd_d(); return;
-        case OP_M: cmd_m(); return;
-        case OP_PAL: cmd_pal(); return;
-        case OP_WSIZE: cmd_wsize(); return;
-        case OP_WMOVE: cmd_wmove(); return;
-        case OP_GMODE: cmd_gmode(); return;
-        case OP_BOX: cmd_box(); return;
-        case OP_TONE: cmd_tone(); return;
-        case OP_ORM: cmd_orm(); return;
-        case OP_ZOOM: cmd_zoom(); return;
-        case OP_SET: set_variables(); return;
-        case OP_PTONE: cmd_ptone(); return;
-        case OP_DPAL: cmd_dpal(); return;
+        case OP_D:
+            cmd_d();
+            return;
+        case OP_M:
+            cmd_m();
+            return;
+        case OP_PAL:
+            cmd_pal();
+            return;
+        case OP_WSIZE:
+            cmd_wsize();
+            return;
+        case OP_WMOVE:
+            cmd_wmove();
+            return;
+        case OP_GMODE:
+            cmd_gmode();
+            return;
+        case OP_BOX:
+            cmd_box();
+            return;
+        case OP_TONE:
+            cmd_tone();
+            return;
+        case OP_ORM:
+            cmd_orm();
+            return;
+        case OP_ZOOM:
+            cmd_zoom();
+            return;
+        case OP_SET:
+            set_variables();
+            return;
+        case OP_PTONE:
+            cmd_ptone();
+            return;
+        case OP_DPAL:
+            cmd_dpal();
+            return;
         case OP_DELRET:
             s.call_index = (s.call_index - static_cast<uint32_t>(s.operands[0])) % CALL_STACK_SLOTS;
             return;
-        case OP_PCHL: cmd_pchl(); return;
-        case OP_PCH: cmd_pch(); return;
-        case OP_CDISP: cmd_cdisp(); return;
-        case OP_PST: cmd_pst(); return;
-        case OP_PCML: cmd_pcml(); return;
-        case OP_PCM: cmd_pcm(); return;
-        case OP_PWT: cmd_pwt(); return;
-        case OP_T: cmd_t(); return;
-        case OP_TC: cmd_tc(); return;
-        case OP_DISP: cmd_disp(); return;
-        case OP_PSET: cmd_pset(); return;
-        case OP_POINT: cmd_point(); return;
-        case OP_PSETW: cmd_psetw(); return;
-        case OP_POINTW: cmd_pointw(); return;
-        case OP_QLSRET: cmd_qlsret(); return;
-        case OP_QLSCALL: cmd_qlscall(); return;
-        case OP_GETPARA: cmd_getpara(); return;
-        case OP_QLSLOAD: cmd_qlsload(); return;
-        case OP_READPARA: cmd_readpara(); return;
-        case OP_COUNT: cmd_count(); return;
-        case OP_RATE: cmd_rate(); return;
+        case OP_PCHL:
+            cmd_pchl();
+            return;
+        case OP_PCH:
+            cmd_pch();
+            return;
+        case OP_CDISP:
+            cmd_cdisp();
+            return;
+        case OP_PST:
+            cmd_pst();
+            return;
+        case OP_PCML:
+            cmd_pcml();
+            return;
+        case OP_PCM:
+            cmd_pcm();
+            return;
+        case OP_PWT:
+            cmd_pwt();
+            return;
+        case OP_T:
+            cmd_t();
+            return;
+        case OP_TC:
+            cmd_tc();
+            return;
+        case OP_DISP:
+            cmd_disp();
+            return;
+        case OP_PSET:
+            cmd_pset();
+            return;
+        case OP_POINT:
+            cmd_point();
+            return;
+        case OP_PSETW:
+            cmd_psetw();
+            return;
+        case OP_POINTW:
+            cmd_pointw();
+            return;
+        case OP_QLSRET:
+            cmd_qlsret();
+            return;
+        case OP_QLSCALL:
+            cmd_qlscall();
+            return;
+        case OP_GETPARA:
+            cmd_getpara();
+            return;
+        case OP_QLSLOAD:
+            cmd_qlsload();
+            return;
+        case OP_READPARA:
+            cmd_readpara();
+            return;
+        case OP_COUNT:
+            cmd_count();
+            return;
+        case OP_RATE:
+            cmd_rate();
+            return;
         case OP_END:
             end_of_script();
             return;
@@ -225,6 +323,7 @@ void interpreter_step() {
 
 uint32_t elapsed_script_time() {
     const ScriptTimer& t = interpreter.timer;
-    uint32_t product = (platform->tick_count() - t.timer_base) * static_cast<uint32_t>(t.timer_rate);
+    uint32_t product =
+        (platform->tick_count() - t.timer_base) * static_cast<uint32_t>(t.timer_rate);
     return product / 1000 / 100;
 }
