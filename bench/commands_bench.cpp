@@ -1,5 +1,7 @@
 // Full-screen (640 x 480) zoom, orm and box as the script commands run them,
-// beside memcpy of the same number of bytes.
+// beside memcpy of the same number of bytes. Source rows lie 120 rows from
+// their destination rows, as a copy between the visible screen and the work
+// rows below it would.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -42,6 +44,18 @@ void BM_memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_memcpy);
 
+// The same bytes as 480 rows of 640 within a frame buffer, 120 rows apart.
+void BM_memcpy_rows(benchmark::State& state) {
+    BenchBuffer fb;
+    for (auto _ : state) {
+        for (int row = 0; row < 480; ++row)
+            std::memcpy(frame_buffer + row * 640, frame_buffer + (row + 120) * 640, 640);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * SCREEN_BYTES);
+}
+BENCHMARK(BM_memcpy_rows);
+
 void zoom_bench(benchmark::State& state, std::initializer_list<int32_t> operands) {
     BenchBuffer fb;
     for (auto _ : state) {
@@ -52,7 +66,7 @@ void zoom_bench(benchmark::State& state, std::initializer_list<int32_t> operands
 }
 
 void BM_zoom_copy(benchmark::State& state) {
-    zoom_bench(state, {0, 0, 0, 0, 640, 480, 640, 480});
+    zoom_bench(state, {0, 120, 0, 0, 640, 480, 640, 480});
 }
 BENCHMARK(BM_zoom_copy);
 
@@ -62,9 +76,14 @@ void BM_zoom_double(benchmark::State& state) {
 BENCHMARK(BM_zoom_double);
 
 void BM_zoom_mirrored_keyed(benchmark::State& state) {
-    zoom_bench(state, {0, 0, 639, 479, 640, 480, -640, -480, 1, 0});
+    zoom_bench(state, {0, 120, 639, 479, 640, 480, -640, -480, 1, 0});
 }
 BENCHMARK(BM_zoom_mirrored_keyed);
+
+void BM_zoom_three_halves(benchmark::State& state) {
+    zoom_bench(state, {0, 280, 0, 0, 427, 320, 640, 480});
+}
+BENCHMARK(BM_zoom_three_halves);
 
 void BM_orm(benchmark::State& state) {
     BenchBuffer fb;

@@ -1,5 +1,6 @@
 // Rectangle commands: m (copy), orm (OR a shifted copy), box (fill).
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "interpreter/commands.h"
@@ -17,15 +18,26 @@ int64_t linear(int32_t x, int32_t y) {
     return int64_t{y} * FB_PITCH + x;
 }
 
-// One row of orm whose source and destination bytes do not overlap.
-void or_row_apart(const uint8_t* __restrict src, uint8_t* __restrict dst, int64_t count,
-                  unsigned shift) {
-    for (int64_t k = 0; k < count; ++k) dst[k] |= static_cast<uint8_t>(src[k] << shift);
+// orm eight bytes at a time: shifting a whole word left moves the top bits
+// of each byte into the low bits of the next, which the mask clears again, so
+// every byte becomes (byte << shift) AND 0xFF.
+uint64_t shifted_bytes(uint64_t word, unsigned shift) {
+    const uint64_t mask = 0x0101010101010101ull * ((0xFFu << shift) & 0xFFu);
+    return (word << shift) & mask;
 }
 
-// One row of orm onto its own source.
-void or_row_in_place(uint8_t* row, int64_t count, unsigned shift) {
-    for (int64_t k = 0; k < count; ++k) row[k] |= static_cast<uint8_t>(row[k] << shift);
+// One row of orm whose source and destination bytes do not overlap, or
+// that ORs onto its own source: no byte written is read afterwards.
+void or_row_words(const uint8_t* src, uint8_t* dst, int64_t count, unsigned shift) {
+    int64_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        uint64_t s, d;
+        std::memcpy(&s, src + k, 8);
+        std::memcpy(&d, dst + k, 8);
+        d |= shifted_bytes(s, shift);
+        std::memcpy(dst + k, &d, 8);
+    }
+    for (; k < count; ++k) dst[k] |= static_cast<uint8_t>(src[k] << shift);
 }
 
 // One row of orm byte by byte, front to back, for overlapping rows.
@@ -94,10 +106,8 @@ void cmd_orm() {
     // Every row has the same distance between source and destination.
     const bool apart = dst - src >= width || src - dst >= width;
     auto or_row = [fb, shift, apart](int64_t d, int64_t s, int64_t begin, int64_t end) {
-        if (d == s) {
-            or_row_in_place(fb + d + begin, end - begin, shift);
-        } else if (apart) {
-            or_row_apart(fb + s + begin, fb + d + begin, end - begin, shift);
+        if (d == s || apart) {
+            or_row_words(fb + s + begin, fb + d + begin, end - begin, shift);
         } else {
             or_row_forward(fb + s + begin, fb + d + begin, end - begin, shift);
         }

@@ -48,7 +48,7 @@ struct RectCase {
 };
 
 const RectCase RECT_CASES[] = {
-    {"apart", 0, 0, 100, 300, 200, 150, 0},
+    {"apart", 0, 0, 100, 300, 200, 150, 7},
     {"odd width", 3, 5, 101, 301, 7, 9, 1},
     {"whole rows", 0, 0, 0, 300, 640, 200, 2},
     {"down one row overlapping", 0, 0, 0, 1, 640, 20, 3},
