@@ -8,7 +8,9 @@
 #include "compiler/word_code.h"
 #include "interpreter/interpreter.h"
 
-inline uint32_t code_word_at(CodePosition p) { return p < WORD_CODE_WORDS ? word_code[p] : 0; }
+inline uint32_t code_word_at(CodePosition p) {
+    return p < WORD_CODE_WORDS ? word_code[p] : 0;
+}
 
 // p + k, held at the largest position instead of wrapping.
 inline CodePosition code_offset(CodePosition p, uint32_t k) {

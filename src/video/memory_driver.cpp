@@ -52,13 +52,17 @@ int memory_start(uint8_t* previous_buffer, DriverStopFn previous_stop) {
     return 1;
 }
 
-int memory_nothing() { return 1; }
-int memory_allows_event(int) { return 1; }
+int memory_nothing() {
+    return 1;
+}
+int memory_allows_event(int) {
+    return 1;
+}
 
 }  // namespace
 
 const VideoDriver MEMORY_DRIVER = {
-    memory_start,   memory_begin_display, memory_end_display,  memory_stop,
-    memory_nothing, memory_nothing,       memory_nothing,      memory_nothing,
-    memory_allows_event, memory_nothing,  memory_nothing,      memory_nothing,
+    memory_start,        memory_begin_display, memory_end_display, memory_stop,
+    memory_nothing,      memory_nothing,       memory_nothing,     memory_nothing,
+    memory_allows_event, memory_nothing,       memory_nothing,     memory_nothing,
 };

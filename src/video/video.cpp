@@ -12,8 +12,10 @@ namespace {
 // The constant table of each mode that has a driver; null for none.
 const VideoDriver* driver_of_mode(int mode) {
     switch (mode) {
-        case MODE_MEMORY: return &MEMORY_DRIVER;
-        default: return nullptr;
+        case MODE_MEMORY:
+            return &MEMORY_DRIVER;
+        default:
+            return nullptr;
     }
 }
 

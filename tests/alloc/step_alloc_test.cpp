@@ -30,14 +30,30 @@ void* allocate(size_t size, bool nothrow) {
 }
 }  // namespace
 
-void* operator new(size_t size) { return allocate(size, false); }
-void* operator new[](size_t size) { return allocate(size, false); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocate(size, true); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocate(size, true); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void* operator new(size_t size) {
+    return allocate(size, false);
+}
+void* operator new[](size_t size) {
+    return allocate(size, false);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size, true);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size, true);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 

@@ -190,9 +190,9 @@ TEST_F(ControlFlow, ConditionalJumpsAndCallsByConditionCode) {
         bool fires;
     };
     const Case cases[] = {
-        {0, 3, 3, true},   {0, 3, 4, false}, {1, 3, 4, true},   {1, 4, 4, false},
-        {2, 4, 4, true},   {2, 5, 4, false}, {3, -1, 0, true},  {3, 0, 0, false},
-        {4, 0, 0, true},   {4, -1, 0, false}, {5, 1, -1, true}, {5, 1, 1, false},
+        {0, 3, 3, true}, {0, 3, 4, false},  {1, 3, 4, true},  {1, 4, 4, false},
+        {2, 4, 4, true}, {2, 5, 4, false},  {3, -1, 0, true}, {3, 0, 0, false},
+        {4, 0, 0, true}, {4, -1, 0, false}, {5, 1, -1, true}, {5, 1, 1, false},
     };
     for (uint32_t family : {OP_JMP_FIRST, OP_CALL_FIRST}) {
         for (const Case& c : cases) {

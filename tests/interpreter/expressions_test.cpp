@@ -81,13 +81,9 @@ TEST_F(Expressions, ElapsedTimeWrapsInThirtyTwoBits) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {1000, 0, 6000, 60},
-        {2000, 0, 3000, 60},
-        {1016, 0, 6000, 60},
-        {1017, 0, 6000, 61},
-        {715827, 0, 6000, 42949},
-        {715828, 0, 6000, 0},  // the product wrapped
-        {0, 1, 6000, 42949},   // clock before the base
+        {1000, 0, 6000, 60},      {2000, 0, 3000, 60},  {1016, 0, 6000, 60}, {1017, 0, 6000, 61},
+        {715827, 0, 6000, 42949}, {715828, 0, 6000, 0},  // the product wrapped
+        {0, 1, 6000, 42949},                             // clock before the base
         {10, 0, -6000, 42949},
     };
     for (const Case& c : cases) {
@@ -117,10 +113,9 @@ TEST_F(Expressions, Comparisons) {
         int expected;
     };
     const Case cases[] = {
-        {0, 1, 1, 1},   {0, 1, 2, 0},   {1, 1, 2, 1},       {1, 2, 2, 0},
-        {2, -5, -5, 1}, {2, 0, -1, 0},  {3, INT_MIN, 0, 1}, {3, 0, 0, 0},
-        {4, 0, 0, 1},   {4, -1, 0, 0},  {5, 0, -1, 1},      {5, 0, 0, 0},
-        {6, 1, 1, 0},   {0xFFFFFFFF, 1, 1, 0},
+        {0, 1, 1, 1},  {0, 1, 2, 0},       {1, 1, 2, 1}, {1, 2, 2, 0},          {2, -5, -5, 1},
+        {2, 0, -1, 0}, {3, INT_MIN, 0, 1}, {3, 0, 0, 0}, {4, 0, 0, 1},          {4, -1, 0, 0},
+        {5, 0, -1, 1}, {5, 0, 0, 0},       {6, 1, 1, 0}, {0xFFFFFFFF, 1, 1, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(compare_values(c.code, c.a, c.b), c.expected) << c.code << " " << c.a;
@@ -141,14 +136,14 @@ TEST_F(Expressions, AssignmentEdgeCases) {
         {4, -7, 2, -3},
         {5, -7, 2, -1},
         {5, 7, -2, 1},
-        {4, 9, 0, 9},            // division by zero: unchanged
+        {4, 9, 0, 9},  // division by zero: unchanged
         {5, 9, 0, 9},
         {4, INT_MIN, -1, INT_MIN},
         {5, INT_MIN, -1, INT_MIN},
         {6, 0x0F0F, 0x00FF, 0x000F},
         {7, 0x0F00, 0x00F0, 0x0FF0},
         {8, -1, 0x0F, -16},
-        {9, 5, 1, 5},            // codes above 8 do nothing
+        {9, 5, 1, 5},  // codes above 8 do nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << " " << c.before << " " << c.x);
@@ -164,8 +159,8 @@ TEST_F(Expressions, AssignmentEdgeCases) {
 
 TEST_F(Expressions, AssignmentTargetThroughAVariableAndOutOfRange) {
     WordAsm w;
-    w.op(SET, {var(1), 42});      // =@ @1,42 assigns to the variable @1 names
-    w.op(SET, {1024, 1});         // outside the store: ignored
+    w.op(SET, {var(1), 42});  // =@ @1,42 assigns to the variable @1 names
+    w.op(SET, {1024, 1});     // outside the store: ignored
     w.op(OP_ASSIGN_FIRST + 1, {-1, 1});
     w.end();
     expressions.variables[1] = 9;
@@ -242,14 +237,14 @@ TEST_F(Expressions, KeyTestsByHeldKeysAndLoop) {
         {"2", {0x62}, 0, 1},
         {"2", {0x32}, 0, 1},
         {"2", {0x26}, 0, 0},
-        {"4682", {0x25, 0x26}, 0, 0b0101},  // left and up arrows
+        {"4682", {0x25, 0x26}, 0, 0b0101},    // left and up arrows
         {"13579", {0x65, 0x39}, 0, 0b10100},  // pad 5, main 9
         {"az", {0x5A}, 0, 2},
         {"BT", {0x08, 0x09}, 0, 3},
         {"F0F9", {0x79}, 0, 2},
         {"A", {0x41}, 0, 1},
         {"A", {0x01}, 0, 1},
-        {"A", {0x5B}, 0, 0},   // not one of the any-input keys
+        {"A", {0x5B}, 0, 0},  // not one of the any-input keys
         {"A", {0xAF}, 0, 1},
         {"x?", {0x58}, 0, 1},  // unknown symbols read 0
         {"R", {}, 1, 1},       // with LOOP the special keys read as pressed

@@ -114,13 +114,16 @@ TEST_F(RunState, StepStaysInsideTheArea) {
         // An instruction in the last word reads its operands as 0.
         {"operands past the end", {{LAST, OP_SET}}, LAST, true},
         {"[l links outside", {{0, OP_LOOP_COUNTED}, {1, 0xFFFFFFFF}, {2, 5}}, 0, false},
-        {"[ links to the last word", {{0, OP_LOOP_PLAIN}, {1, LAST}, {LAST, OP_LOOP_END}}, 0,
+        {"[ links to the last word",
+         {{0, OP_LOOP_PLAIN}, {1, LAST}, {LAST, OP_LOOP_END}},
+         0,
          false},
         {"] in the last words", {{LAST - 1, OP_LOOP_END}, {LAST, 0xFFFFFFF0u}}, LAST - 1, false},
-        {"]< jumps outside", {{0, OP_LOOP_END_FIRST + 3}, {1, 0xFFFFFFFE}, {2, 0}, {3, 1}}, 0,
+        {"]< jumps outside",
+         {{0, OP_LOOP_END_FIRST + 3}, {1, 0xFFFFFFFE}, {2, 0}, {3, 1}},
+         0,
          false},
-        {"else chain through the end",
-         {{LAST, OP_ELSE}, {0, OP_ELSE}, {2, LAST}}, 0, false},
+        {"else chain through the end", {{LAST, OP_ELSE}, {0, OP_ELSE}, {2, LAST}}, 0, false},
         {"else cycle", {{0, OP_ELSE}, {2, 0}}, 0, false},
     };
     for (const Case& c : cases) {

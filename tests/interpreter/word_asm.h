@@ -26,8 +26,12 @@ struct Operand {
 };
 
 // @n, optionally scaled and offset.
-inline Operand var(uint32_t n) { return Operand(true, {n}); }
-inline Operand expr(std::vector<uint32_t> w) { return Operand(true, std::move(w)); }
+inline Operand var(uint32_t n) {
+    return Operand(true, {n});
+}
+inline Operand expr(std::vector<uint32_t> w) {
+    return Operand(true, std::move(w));
+}
 
 class WordAsm {
 public:
@@ -62,9 +66,7 @@ public:
     }
 
     void link(CodePosition from, CodePosition to) { word_code[from + 1] = to; }
-    void label(int32_t number) {
-        label_table.entries[label_table.count++] = Label{number, at_};
-    }
+    void label(int32_t number) { label_table.entries[label_table.count++] = Label{number, at_}; }
     void emit(uint32_t w) { word_code[at_++] = w; }
     CodePosition end() { return op(OP_END); }
 
@@ -109,4 +111,6 @@ inline uint64_t run_steps(uint64_t max_steps) {
     return steps;
 }
 
-inline int32_t variable(int n) { return expressions.variables[n]; }
+inline int32_t variable(int n) {
+    return expressions.variables[n];
+}

@@ -70,9 +70,8 @@ TEST_F(MemoryDriver, ModesWithoutADriverChangeNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {0, "未知のモード～!! (0)"},  {4, "未知のモード～!! (4)"},
-        {-2, "未知のモード～!! (-2)"}, {MODE_DIRECTDRAW, nullptr},
-        {MODE_WING, nullptr},        {MODE_DIB, nullptr},
+        {0, "未知のモード～!! (0)"}, {4, "未知のモード～!! (4)"}, {-2, "未知のモード～!! (-2)"},
+        {MODE_DIRECTDRAW, nullptr},  {MODE_WING, nullptr},        {MODE_DIB, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -1,0 +1,230 @@
+// qlstool exec: runs a script or a package on the headless platform with the
+// memory-only driver, in virtual time, and reports the state it ends in.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/qlstool/command.h"
+#include "apps/qlstool/compile_report.h"
+#include "apps/qlstool/io.h"
+#include "apps/qlstool/package_report.h"
+#include "authoring/sha256.h"
+#include "interpreter/expressions.h"
+#include "interpreter/interpreter.h"
+#include "package/loader.h"
+#include "package/sections.h"
+#include "picture/frame_buffer.h"
+#include "picture/palette.h"
+#include "platform/headless/headless.h"
+#include "shell/input_options.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+#include "text/cp932.h"
+#include "video/video.h"
+
+namespace {
+
+struct ExecOptions {
+    bool json = false;
+    int64_t seed = 0;
+    int64_t max_steps = 10000000;
+    std::optional<std::string> options;
+    std::string hold;
+    bool loop = false;
+    std::string frame;
+    std::string file;
+    std::string package;
+};
+
+// "13,32,65": decimal virtual-key codes 0..255.
+std::vector<int> parse_hold(const std::string& text) {
+    std::vector<int> keys;
+    if (!text.empty() && text.back() == ',') {
+        throw UsageError{"qlstool exec: --hold ends with a comma"};
+    }
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        size_t used = 0;
+        int vk = -1;
+        try {
+            vk = std::stoi(item, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != item.size() || vk < 0 || vk > 255) {
+            throw UsageError{"qlstool exec: --hold takes virtual-key codes 0..255, got \"" + item +
+                             "\""};
+        }
+        keys.push_back(vk);
+    }
+    return keys;
+}
+
+// The state every run starts from: built-in settings, no package, the
+// memory driver with a zero frame buffer.
+void prepare_run(const ExecOptions& o, const std::vector<int>& held) {
+    platform_use(&HEADLESS_PLATFORM);
+    headless_reset();
+    settings = Settings{};
+    settings.LOOP = o.loop ? 1 : 0;
+    settings.USEPCM = 1;
+    shell.PendingPackages.clear();
+    shell.close_when_done = 0;
+    loader.counters = SectionCounters{};
+    video_init();
+    video_select(MODE_MEMORY);
+    if (o.options) parse_input_options(*o.options);
+    for (int vk : held) headless.held[vk] = true;
+    expressions.random_state = static_cast<uint32_t>(o.seed);
+}
+
+uint64_t run(uint64_t max_steps) {
+    uint64_t steps = 0;
+    while (steps < max_steps && !interpreter.stopped) {
+        headless_deliver_due_timers();
+        interpreter_step();
+        ++steps;
+        if (interpreter.repeat_instruction) headless_advance(1);
+    }
+    return steps;
+}
+
+nlohmann::json palette_json(const std::array<Rgb, 256>& p) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const Rgb& c : p) out.push_back({c.r, c.g, c.b});
+    return out;
+}
+
+std::string frame_hash() {
+    if (!frame_buffer) return sha256_hex(nullptr, 0);
+    return sha256_hex(frame_buffer, FB_BYTES);
+}
+
+nlohmann::json report(uint64_t steps) {
+    nlohmann::json messages = nlohmann::json::array();
+    for (const RecordedMessage& m : headless.messages) {
+        messages.push_back({{"caption", m.caption}, {"text", m.text}});
+    }
+    nlohmann::json views = nlohmann::json::array();
+    for (const View& v : video.views) {
+        views.push_back({v.src_x, v.src_y, v.width, v.height, v.dst_x, v.dst_y});
+    }
+    nlohmann::json sounds = nlohmann::json::array();
+    for (const RecordedSound& s : headless.sounds) {
+        sounds.push_back({{"at_ms", s.at_ms},
+                          {"channel", s.channel},
+                          {"length", s.length},
+                          {"rate", s.rate},
+                          {"loop", s.loop},
+                          {"sha256", s.sha256}});
+    }
+    const ToneState& t = palettes.tone;
+    return {
+        {"stopped", interpreter.stopped},
+        {"steps", steps},
+        {"clock_ms", headless.clock_ms},
+        {"code_pointer", interpreter.code_pointer},
+        {"call_index", interpreter.call_index},
+        {"para_value", interpreter.para_value},
+        {"load_mode", loader.load_mode},
+        {"variables", expressions.variables},
+        {"messages", messages},
+        {"frame_sha256", frame_hash()},
+        {"base_palette", palette_json(palettes.base)},
+        {"target_palette", palette_json(palettes.target)},
+        {"tone", {{"first", t.first}, {"count", t.count}, {"blend", t.blend}, {"level", t.level}}},
+        {"palette_changed", palettes.palette_changed},
+        {"views", views},
+        {"screen_mode", video.screen_mode},
+        {"clear_request", video.clear_request},
+        {"presents", video.presents},
+        {"sounds", sounds},
+    };
+}
+
+void print_summary(uint64_t steps) {
+    std::printf("%s after %llu steps at %u ms, code pointer %u, call index %u\n",
+                interpreter.stopped ? "stopped" : "running", static_cast<unsigned long long>(steps),
+                headless.clock_ms, interpreter.code_pointer, interpreter.call_index);
+    std::printf("presents %u, sounds %zu, load mode %d, para %d\n", video.presents,
+                headless.sounds.size(), loader.load_mode, interpreter.para_value);
+    for (int i = 0; i < VARIABLE_COUNT; ++i) {
+        if (expressions.variables[i]) std::printf("@%d = %d\n", i, expressions.variables[i]);
+    }
+    for (const RecordedMessage& m : headless.messages) {
+        std::printf("message %s: %s\n", m.caption.c_str(), m.text.c_str());
+    }
+    std::printf("frame sha256 %s\n", frame_hash().c_str());
+}
+
+int exec_main(const ExecOptions& o) {
+    if (o.file.empty() == o.package.empty()) {
+        throw UsageError{"qlstool exec: give either FILE or --package PACKAGE"};
+    }
+    if (o.max_steps < 0) throw UsageError{"qlstool exec: --max-steps takes N >= 0"};
+    std::vector<int> held = parse_hold(o.hold);
+    std::optional<std::vector<uint8_t>> text;
+    if (!o.file.empty()) {
+        try {
+            text = read_file(o.file);
+        } catch (const std::exception&) {
+            text.reset();
+        }
+        if (!text) throw UsageError{"qlstool exec: cannot read " + o.file};
+    }
+    if (o.json) headless.echo_messages = false;
+    prepare_run(o, held);
+    if (text) {
+        sections = SectionState{};
+        int ok = compile_source(*text);
+        if (!ok) {
+            print_json(compile_report(ok));
+            return EXIT_REFUSED;
+        }
+        reset_run_state();
+        interpreter.timer.timer_base = platform->tick_count();
+        interpreter.repeat_instruction = false;
+        interpreter.code_pointer = 0;
+        interpreter.stopped = false;
+    } else {
+        if (load_package(o.package, LOAD_OPEN) != 0) {
+            print_json(package_report(false));
+            return EXIT_REFUSED;
+        }
+        interpreter.stopped = false;
+    }
+    uint64_t steps = run(static_cast<uint64_t>(o.max_steps));
+    if (!o.frame.empty()) {
+        if (!frame_buffer || !write_file(o.frame, frame_buffer, FB_BYTES)) {
+            throw UsageError{"qlstool exec: cannot write " + o.frame};
+        }
+    }
+    if (o.json) {
+        print_json(report(steps));
+    } else {
+        print_summary(steps);
+    }
+    return EXIT_DONE;
+}
+
+Command exec_command("exec", "Run a script or package headless and report its state",
+                     [](CLI::App& app) {
+                         auto o = std::make_shared<ExecOptions>();
+                         app.add_flag("--json", o->json, "Print the result as JSON");
+                         app.add_option("--seed", o->seed, "Random generator state");
+                         app.add_option("--max-steps", o->max_steps, "Stop after N steps");
+                         app.add_option("--options", o->options, "Input option text");
+                         app.add_option("--hold", o->hold, "Virtual keys held down (VK,...)");
+                         app.add_flag("--loop", o->loop, "The LOOP setting is on");
+                         app.add_option("--frame", o->frame, "Write the frame buffer here");
+                         app.add_option("--package", o->package, "Package to load and run");
+                         app.add_option("FILE", o->file, "Script source");
+                         return [o]() -> int { return exec_main(*o); };
+                     });
+
+}  // namespace
