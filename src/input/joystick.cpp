@@ -24,7 +24,9 @@ int load_dinput() {
     return 1;
 }
 
-void unload_dinput() { joystick.library_loaded = false; }
+void unload_dinput() {
+    joystick.library_loaded = false;
+}
 
 int open_joystick() {
     if (!joystick.library_loaded) return 0;

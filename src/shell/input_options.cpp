@@ -8,11 +8,17 @@ namespace {
 
 constexpr int ALONE_ENTRY = 26;
 
-int lower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+int lower(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+}
 
-bool is_letter(int c) { return c >= 'a' && c <= 'z'; }
+bool is_letter(int c) {
+    return c >= 'a' && c <= 'z';
+}
 
-bool in_range(int32_t letter) { return letter >= 0 && letter < ALONE_ENTRY; }
+bool in_range(int32_t letter) {
+    return letter >= 0 && letter < ALONE_ENTRY;
+}
 
 // Reads the text as C text: it ends at the first zero byte.
 struct OptionCursor {
@@ -74,7 +80,7 @@ int option_given(int32_t letter) {
 int option_pair(int32_t letter, int32_t sub_letter) {
     if (!in_range(letter) || !in_range(sub_letter)) return 0;
     return (input_options.option_flags[letter] & input_options.letter_bits[sub_letter]) != 0 ? 1
-                                                                                            : 0;
+                                                                                             : 0;
 }
 
 int32_t option_value(int32_t letter) {

@@ -77,5 +77,6 @@ void mix_segments(const std::vector<MixSegment>& segments, uint64_t first, size_
                   int16_t* out) {
     std::vector<int32_t> acc(count, 0);
     mix_segments_into(segments, first, count, acc.data());
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(std::clamp(acc[i], -32768, 32767));
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<int16_t>(std::clamp(acc[i], -32768, 32767));
 }

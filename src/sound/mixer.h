@@ -17,11 +17,11 @@ constexpr uint64_t MIX_UNLIMITED = UINT64_MAX;
 struct MixSegment {
     std::shared_ptr<const std::vector<uint8_t>> samples;
     int32_t rate = 0;
-    uint64_t start_ms = 0;             // tick at which the stretch begins
-    uint64_t end_ms = MIX_UNLIMITED;   // tick at which it was cut off
-    uint64_t base_units = 0;           // position at start_ms
-    uint64_t limit_units = 0;          // plays while the position is below this
-    bool wrap = false;                 // positions run on past the end (looping)
+    uint64_t start_ms = 0;            // tick at which the stretch begins
+    uint64_t end_ms = MIX_UNLIMITED;  // tick at which it was cut off
+    uint64_t base_units = 0;          // position at start_ms
+    uint64_t limit_units = 0;         // plays while the position is below this
+    bool wrap = false;                // positions run on past the end (looping)
 };
 
 // Adds every segment into `count` output samples starting at output sample

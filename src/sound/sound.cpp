@@ -12,7 +12,9 @@ namespace {
 
 constexpr uint32_t ALL_CHANNELS = (1u << PCM_CHANNELS) - 1;
 
-uint32_t channel_bit(int ch) { return 1u << (ch - 1); }
+uint32_t channel_bit(int ch) {
+    return 1u << (ch - 1);
+}
 
 // Stops the channel's sound and lets its buffer go.
 void free_channel(int ch) {
@@ -50,7 +52,9 @@ void kill_queue_timer() {
 
 // The platform's sound device stands for the library: there is nothing to
 // load, and a platform without a device leaves sound silent at sound_open.
-void load_dsound() { sound.library_loaded = true; }
+void load_dsound() {
+    sound.library_loaded = true;
+}
 
 void unload_dsound() {
     sound_close();
@@ -131,6 +135,10 @@ void pcm_stop(uint32_t mask) {
         if (mask & channel_bit(ch)) free_channel(ch);
 }
 
-uint32_t pcm_playing_mask() { return status_mask(SOUND_PLAYING); }
+uint32_t pcm_playing_mask() {
+    return status_mask(SOUND_PLAYING);
+}
 
-uint32_t pcm_looping_mask() { return status_mask(SOUND_LOOPING); }
+uint32_t pcm_looping_mask() {
+    return status_mask(SOUND_LOOPING);
+}

@@ -34,8 +34,8 @@ TEST_F(HeadlessDevices, BufferPlaysForLengthOverRate) {
         uint32_t bytes;
         uint32_t last_playing_ms;  // (t - t0) x R < L x 1000
     };
-    const Case cases[] = {{16540, 16540, 999}, {1000, 3, 2}, {100000, 1, 0}, {22050, 44101, 2000},
-                          {100, 1, 9}};
+    const Case cases[] = {
+        {16540, 16540, 999}, {1000, 3, 2}, {100000, 1, 0}, {22050, 44101, 2000}, {100, 1, 9}};
     for (const Case& c : cases) {
         at(5);
         int id = make(c.rate, c.bytes);

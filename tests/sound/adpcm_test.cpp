@@ -27,8 +27,7 @@ const AdpcmCase CASES[] = {
     {"low_half_first", {0x70}, {0xFD, 0xED}},
     // sixteen 7s saturate p at 127 with the index at 48 (step 1552); then code
     // 8 gives -(1552 >> 3) = -194 (p = -67) and code 0 adds 1411 >> 3 = 176
-    {"saturate_high_then_step_down",
-     repeat({}, 0x77, 8, {0x08}),
+    {"saturate_high_then_step_down", repeat({}, 0x77, 8, {0x08}),
      repeat({0xEF, 0xCD, 0x84}, 0x80, 13, {0x42, 0x92})},
     // sixteen 0xF codes saturate p at -128
     {"saturate_low", repeat({}, 0xFF, 8), repeat({0x0F, 0x31, 0x7A}, 0x7F, 13)},

@@ -37,7 +37,9 @@ protected:
         }
     }
 
-    static std::vector<uint8_t> bytes(size_t n, uint8_t v = 0x90) { return std::vector<uint8_t>(n, v); }
+    static std::vector<uint8_t> bytes(size_t n, uint8_t v = 0x90) {
+        return std::vector<uint8_t>(n, v);
+    }
 
     void play(int ch, size_t ms, int loop = 0) {
         auto d = bytes(ms);
@@ -46,7 +48,9 @@ protected:
     void chain(int ch, const std::vector<uint8_t>& d, int loop = 0) {
         pcm_queue(d.data(), static_cast<uint32_t>(d.size()), ch, loop);
     }
-    static int last_channel() { return headless.sounds.empty() ? -1 : headless.sounds.back().channel; }
+    static int last_channel() {
+        return headless.sounds.empty() ? -1 : headless.sounds.back().channel;
+    }
 };
 
 TEST_F(Channels, ChannelZeroChoosesByPlayingThenLooping) {

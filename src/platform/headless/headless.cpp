@@ -28,7 +28,9 @@ int headless_joystick_open() {
     return 1;
 }
 
-void headless_joystick_close() { headless.joystick_open = false; }
+void headless_joystick_close() {
+    headless.joystick_open = false;
+}
 
 int headless_joystick_read(uint32_t* word) {
     if (!headless.joystick_open || !headless.joystick_connected) return 0;
@@ -36,7 +38,9 @@ int headless_joystick_read(uint32_t* word) {
     return 1;
 }
 
-void headless_post_message(uint32_t message) { headless.posted_messages.push_back(message); }
+void headless_post_message(uint32_t message) {
+    headless.posted_messages.push_back(message);
+}
 
 void headless_set_window_title(const std::string& title) {
     headless.window_title = title;
@@ -79,4 +83,6 @@ void headless_reset() {
     headless.echo_messages = echo;
 }
 
-void headless_advance(uint32_t ms) { headless.clock_ms += ms; }
+void headless_advance(uint32_t ms) {
+    headless.clock_ms += ms;
+}

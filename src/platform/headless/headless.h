@@ -33,13 +33,13 @@ struct HeadlessSoundBuffer {
     int32_t rate = 0;
     std::shared_ptr<std::vector<uint8_t>> data;
     bool playing = false;
-    bool loop_flag = false;       // what the status reports as looping
-    bool wrap = false;            // the position runs on past the end
-    uint32_t t0 = 0;              // tick at which the current play began
-    uint64_t base_units = 0;      // position at t0 (not wrapped)
-    uint64_t limit_units = 0;     // plays while the position is below this
-    uint64_t rest_units = 0;      // position while not playing
-    int segment = -1;             // its open stretch in the capture, if any
+    bool loop_flag = false;    // what the status reports as looping
+    bool wrap = false;         // the position runs on past the end
+    uint32_t t0 = 0;           // tick at which the current play began
+    uint64_t base_units = 0;   // position at t0 (not wrapped)
+    uint64_t limit_units = 0;  // plays while the position is below this
+    uint64_t rest_units = 0;   // position while not playing
+    int segment = -1;          // its open stretch in the capture, if any
 };
 
 struct HeadlessTimer {
@@ -50,27 +50,27 @@ struct HeadlessTimer {
 };
 
 struct HeadlessState {
-    uint32_t clock_ms = 0;                 // the virtual tick count
-    std::array<bool, 256> held{};          // keys held down, by virtual-key code
-    std::vector<RecordedMessage> messages; // every message box shown, in order
-    std::vector<RecordedSound> sounds;     // every sound started, in order
-    bool echo_messages = true;             // also print "caption: text" on stderr
+    uint32_t clock_ms = 0;                  // the virtual tick count
+    std::array<bool, 256> held{};           // keys held down, by virtual-key code
+    std::vector<RecordedMessage> messages;  // every message box shown, in order
+    std::vector<RecordedSound> sounds;      // every sound started, in order
+    bool echo_messages = true;              // also print "caption: text" on stderr
 
     // Sound device.
-    bool sound_device_present = true;      // false: opening the device fails
+    bool sound_device_present = true;  // false: opening the device fails
     bool sound_device_open = false;
     int next_sound_id = 1;
     std::vector<HeadlessSoundBuffer> sound_buffers;
-    bool capture_sound = false;            // keep the stretches for the mixer
-    std::vector<MixSegment> capture;       // every stretch played, for --wav
+    bool capture_sound = false;       // keep the stretches for the mixer
+    std::vector<MixSegment> capture;  // every stretch played, for --wav
 
     // Timers.
     int next_timer_id = 1;
     std::vector<HeadlessTimer> timers;
 
     // Joystick, driven by scripted input.
-    bool joystick_present = false;         // a joystick can be opened
-    bool joystick_connected = true;        // false: reads fail (unplugged)
+    bool joystick_present = false;   // a joystick can be opened
+    bool joystick_connected = true;  // false: reads fail (unplugged)
     bool joystick_open = false;
     uint32_t joystick_word = 0;
 

@@ -18,7 +18,9 @@ HeadlessSoundBuffer* find_buffer(int id) {
     return nullptr;
 }
 
-uint64_t pass_units(const HeadlessSoundBuffer& b) { return uint64_t{b.data->size()} * 1000; }
+uint64_t pass_units(const HeadlessSoundBuffer& b) {
+    return uint64_t{b.data->size()} * 1000;
+}
 
 // Position at the current tick, not wrapped.
 uint64_t position(const HeadlessSoundBuffer& b) {
@@ -74,7 +76,8 @@ int headless_sound_open_device() {
 }
 
 void headless_sound_close_device() {
-    while (!headless.sound_buffers.empty()) headless_sound_release(headless.sound_buffers.back().id);
+    while (!headless.sound_buffers.empty())
+        headless_sound_release(headless.sound_buffers.back().id);
     headless.sound_device_open = false;
 }
 
@@ -132,7 +135,8 @@ void headless_sound_rewind(int buffer) {
     if (!b) return;
     refresh(*b);
     b->rest_units = 0;
-    if (b->playing) restart_from(*b, 0, b->loop_flag, b->loop_flag ? MIX_UNLIMITED : pass_units(*b));
+    if (b->playing)
+        restart_from(*b, 0, b->loop_flag, b->loop_flag ? MIX_UNLIMITED : pass_units(*b));
 }
 
 unsigned headless_sound_status(int buffer) {
@@ -147,7 +151,8 @@ void headless_sound_release(int buffer) {
     HeadlessSoundBuffer* b = find_buffer(buffer);
     if (!b) return;
     headless_sound_stop(buffer);
-    headless.sound_buffers.erase(headless.sound_buffers.begin() + (b - headless.sound_buffers.data()));
+    headless.sound_buffers.erase(headless.sound_buffers.begin() +
+                                 (b - headless.sound_buffers.data()));
 }
 
 void headless_sound_started(int channel, const uint8_t* data, uint32_t length, int32_t rate,
