@@ -223,6 +223,9 @@ int load_package(const std::string& name, int mode) {
         ctx.wait_cursor = true;
     }
     loader.package_ready = 0;
+    loader.package_name_count = 0;
+    loader.version = 0;
+    loader.script_words = 0;
     sections.sounds_loaded.fill(0);
     if (mode == 0) platform->set_window_title(PLAYER_TITLE);
     return load_steps(ctx, name, mode);

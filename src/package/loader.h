@@ -39,6 +39,7 @@ struct LoaderState {
     std::array<std::string, PACKAGE_NAMES> PackageNameTable{};
     int package_name_count = 0;  // entries read from the last package's name lines
     int32_t version = 0;         // version number of the last package checked
+    uint32_t script_words = 0;   // words of the last compiled script, end word included
     int package_ready = 0;
     int queue_handover = 0;
     std::string window_title;  // CP932 bytes
