@@ -21,7 +21,7 @@ TEST_F(RunState, StopCodesDecideWhatHappensToTheDisplay) {
     const Case cases[] = {
         {STOP_FATAL, DRIVER_READY, 0, 0},
         {STOP_WINDOW, DRIVER_READY, 0, 1},
-        {STOP_END, DRIVER_SHOWING, 1, 1},
+        {STOP_END, DRIVER_READY, 1, 1},  // the hand-over finds no next package: display given back
         {STOP_END | STOP_KEEP_DEVICES, DRIVER_SHOWING, 0, 1},
     };
     for (const Case& c : cases) {
