@@ -221,6 +221,26 @@ TEST_F(ExecTest, CallReturnAndLoadBetweenPackages) {
     EXPECT_EQ(r.json["stopped"], true);
 }
 
+// qlsload n,m loads in mode m + 1: 1 clears the sections, 2 loads over the
+// base mark, 3 appends; any other m loads as m = 0 does.
+TEST_F(ExecTest, LoadModesFollowTheSecondOperand) {
+    const Bytes one_picture = nak_section({{false, cg({}, 0)}});
+    write(dir / "a.nak", one_picture);
+    write(dir / "b.nak", one_picture);
+    write(dir / "next.qls", package_text({"b.nak"}, {}, "=@1,F0\r\n\\"));
+    struct {
+        int m, load_mode, pictures;
+    } cases[] = {{0, 1, 1}, {1, 2, 1}, {2, 3, 2}, {-1, 1, 1}, {3, 1, 1}, {100, 1, 1}};
+    for (const auto& c : cases) {
+        write(dir / "main.qls", package_text({"a.nak"}, {"next"},
+                                             "qlsload0," + std::to_string(c.m) + "\r\n\\"));
+        const ToolResult r = exec_package("main.qls");
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.json["load_mode"], c.load_mode) << "m " << c.m;
+        EXPECT_EQ(r.json["variables"][1], c.pictures) << "m " << c.m;
+    }
+}
+
 TEST_F(ExecTest, BadPackageEntriesAreIgnoredAndAFailedLoadStops) {
     write(dir / "main.qls", package_text({}, {"gone"},
                                          "qlscall16:qlscall-1:qlscall5:qlsload3\r\n=@1,1\r\n"
