@@ -107,6 +107,9 @@ void cmd_zoom() {
     // A size of -2^31 stays negative when negated; as a count it is 2^31.
     const int64_t columns = static_cast<uint32_t>(dw);
     const int64_t rows = static_cast<uint32_t>(dh);
+    // Destination rows longer than the whole buffer leave it at both ends:
+    // ignored, as for the rectangle commands.
+    if (columns > FB_BYTES) return;
 
     ZoomRow row{};
     row.count = columns;

@@ -44,7 +44,10 @@ inline RowRange intersect(RowRange a, RowRange b) {
 template <class WholeRows, class PartRow>
 void for_each_clipped_row(int64_t dst, int64_t src, int64_t width, int64_t height,
                           WholeRows whole_rows, PartRow part_row) {
-    if (width <= 0 || height <= 0) return;
+    // A row longer than the whole buffer leaves it at both ends on every row;
+    // such a rectangle is ignored, which also bounds the work to at most
+    // about 1,200 rows that touch the buffer.
+    if (width <= 0 || height <= 0 || width > FB_BYTES) return;
     const RowRange all{0, height - 1};
     const RowRange touched =
         intersect(all, intersect(touching_rows(dst, width), touching_rows(src, width)));

@@ -232,8 +232,8 @@ TEST_F(ExecTest, LoadModesFollowTheSecondOperand) {
         int m, load_mode, pictures;
     } cases[] = {{0, 1, 1}, {1, 2, 1}, {2, 3, 2}, {-1, 1, 1}, {3, 1, 1}, {100, 1, 1}};
     for (const auto& c : cases) {
-        write(dir / "main.qls", package_text({"a.nak"}, {"next"},
-                                             "qlsload0," + std::to_string(c.m) + "\r\n\\"));
+        write(dir / "main.qls",
+              package_text({"a.nak"}, {"next"}, "qlsload0," + std::to_string(c.m) + "\r\n\\"));
         const ToolResult r = exec_package("main.qls");
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(r.json["load_mode"], c.load_mode) << "m " << c.m;
