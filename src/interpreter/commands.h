@@ -16,7 +16,7 @@ void cmd_zoom();
 void cmd_ptone();
 void cmd_dpal();
 void cmd_pset();
-void cmd_point();  // point@
+void cmd_point();   // point@
 void cmd_psetw();
 void cmd_pointw();  // pointw@
 
