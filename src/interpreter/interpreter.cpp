@@ -69,15 +69,16 @@ void jump_to_label(int32_t label) {
 
 void call_label(int32_t label) {
     InterpreterState& s = interpreter;
-    s.call_stack[s.call_index] = s.code_pointer;
-    s.call_slot_written[s.call_index] = true;
-    s.call_index = (s.call_index + 1) % CALL_STACK_SLOTS;
+    uint32_t slot = s.call_index % CALL_STACK_SLOTS;
+    s.call_stack[slot] = s.code_pointer;
+    s.call_slot_written[slot] = true;
+    s.call_index = (slot + 1) % CALL_STACK_SLOTS;
     jump_to_label(label);
 }
 
 void return_from_call() {
     InterpreterState& s = interpreter;
-    s.call_index = (s.call_index + CALL_STACK_SLOTS - 1) % CALL_STACK_SLOTS;
+    s.call_index = (s.call_index - 1) % CALL_STACK_SLOTS;
     // A slot no call has filled holds no return position: end the run.
     if (!s.call_slot_written[s.call_index]) {
         end_of_script();

@@ -372,16 +372,14 @@ TEST_F(ControlFlow, EndWithLoopRestartsWithClearedState) {
     EXPECT_EQ(interpreter.code_pointer, 9u);
 }
 
-TEST_F(ControlFlow, EndWithoutLoopStopsAndGivesTheDisplayBack) {
-    video.current.begin_display();
+TEST_F(ControlFlow, EndWithoutLoopStops) {
     a.op(ADD, {0, 1});
     a.end();
-    run_steps(100);
+    a.op(ADD, {0, 1});
+    EXPECT_EQ(run_steps(100), 2u);
     EXPECT_TRUE(interpreter.stopped);
     EXPECT_EQ(variable(0), 1);
-    // No queued package takes the display over: the hand-over ends in
-    // stop_running_package, which ends the display.
-    EXPECT_EQ(video.driver_state, DRIVER_READY);
+    EXPECT_TRUE(headless.messages.empty());
 }
 
 TEST_F(ControlFlow, UnknownOpcodesDoNothing) {

@@ -79,6 +79,11 @@ TEST(ExecTool, ScriptsByOptions) {
         uint32_t presents;
     };
     const Case cases[] = {
+        {"else-block runs", "{=1,2:=@0,1:}:else:{:=@0,2:}\\\n", "", 2, true, 0, 0},
+        {"first block runs", "{=1,1:=@0,1:}:else:{:=@0,2:}\\\n", "", 1, true, 0, 0},
+        {"test after each pass", "[:+@0,1:]<@0,4\\\n", "", 4, true, 0, 0},
+        {"call and ret", "call1:=@0,@1*2:jmp9\n#1\n=@1,21:ret\n#9\n\\\n", "", 42, true, 0, 0},
+        {"ret without call", "ret:=@0,1\\\n", "", 0, true, 0, 0},
         {"no keys", "=@0,KRSa\\\n", "", 0, true, 0, 0},
         {"held return and A", "=@0,KRSa\\\n", "--hold=13,65", 5, true, 0, 0},
         {"held left button", "=@0,KRSa\\\n", "--hold=1", 2, true, 0, 0},

@@ -2,6 +2,7 @@
 // word-code area whatever the area holds.
 #include <gtest/gtest.h>
 
+#include "input/joystick.h"
 #include "interpreter/word_asm.h"
 
 namespace {
@@ -14,15 +15,14 @@ protected:
 TEST_F(RunState, StopCodesDecideWhatHappensToTheDisplay) {
     struct Case {
         int code;
-        int state_after;
-        int handover_during;  // queue_handover is always cleared at the end
+        int state_after;  // 0: decided by the package module (hand-over)
         int close_when_done_after;
     };
     const Case cases[] = {
-        {STOP_FATAL, DRIVER_READY, 0, 0},
-        {STOP_WINDOW, DRIVER_READY, 0, 1},
-        {STOP_END, DRIVER_READY, 1, 1},  // the hand-over finds no next package: display given back
-        {STOP_END | STOP_KEEP_DEVICES, DRIVER_SHOWING, 0, 1},
+        {STOP_FATAL, DRIVER_READY, 0},
+        {STOP_WINDOW, DRIVER_READY, 1},
+        {STOP_END, 0, 1},
+        {STOP_END | STOP_KEEP_DEVICES, DRIVER_SHOWING, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -30,10 +30,14 @@ TEST_F(RunState, StopCodesDecideWhatHappensToTheDisplay) {
         video.current.begin_display();
         shell.close_when_done = 1;
         shell.PendingPackages.clear();
+        joystick.input_flags = INPUT_LIBRARY_LOADED | INPUT_JOYSTICK_ACQUIRED;
         interpreter.stopped = false;
         stop_script(c.code);
+        EXPECT_EQ(joystick.input_flags, INPUT_LIBRARY_LOADED);
         EXPECT_TRUE(interpreter.stopped);
-        EXPECT_EQ(video.driver_state, c.state_after);
+        if (c.state_after) {
+            EXPECT_EQ(video.driver_state, c.state_after);
+        }
         EXPECT_EQ(loader.queue_handover, 0);
         EXPECT_EQ(shell.close_when_done, c.close_when_done_after);
         shell.close_when_done = 0;

@@ -8,6 +8,7 @@
 
 #include "compiler/keyword_table.h"
 #include "compiler/word_code.h"
+#include "input/joystick.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter.h"
 #include "package/loader.h"
@@ -85,6 +86,7 @@ inline void fresh_run_state() {
     shell.close_when_done = 0;
     loader.counters = SectionCounters{};
     loader.queue_handover = 0;
+    joystick = JoystickState{};
     video_shutdown();
     video_init();
     video_select(MODE_MEMORY);
