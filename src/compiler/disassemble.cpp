@@ -12,53 +12,83 @@ struct Reader {
     uint32_t next() { return pos < count ? words[pos++] : (pos++, 0); }
 };
 
-std::string letter(uint32_t index) {
-    if (index < 26) return std::string(1, static_cast<char>('a' + index));
-    return "<" + std::to_string(index) + ">";
+// Text pieces are appended to one string; `"..." + std::string` chains trip
+// a false -Wrestrict of GCC 12 at -O3.
+void append_letter(std::string& s, uint32_t index) {
+    if (index < 26) {
+        s.push_back(static_cast<char>('a' + index));
+    } else {
+        s += '<';
+        s += std::to_string(index);
+        s += '>';
+    }
 }
 
-std::string signed_text(uint32_t w) {
-    return std::to_string(static_cast<int32_t>(w));
+void append_signed(std::string& s, uint32_t w) {
+    s += std::to_string(static_cast<int32_t>(w));
 }
 
-std::string expression(Reader& r) {
+void append_expression(std::string& s, Reader& r) {
     const uint32_t head = r.next();
     if (head < EXPR_KEY_TEST) {
-        std::string s = (head & VAR_INDIRECT) ? "@@" : "@";
+        s += (head & VAR_INDIRECT) ? "@@" : "@";
         s += std::to_string(head & VAR_NUMBER_MASK);
-        if (head & VAR_SCALED) s += "*" + signed_text(r.next());
-        if (head & VAR_OFFSET) {
-            int32_t k = static_cast<int32_t>(r.next());
-            s += (k < 0 ? "" : "+") + std::to_string(k);
+        if (head & VAR_SCALED) {
+            s += '*';
+            append_signed(s, r.next());
         }
-        return s;
+        if (head & VAR_OFFSET) {
+            const uint32_t k = r.next();
+            if (static_cast<int32_t>(k) >= 0) s += '+';
+            append_signed(s, k);
+        }
+        return;
     }
     switch (head) {
-        case EXPR_KEY_TEST: {
-            std::string s = "K";
-            for (uint32_t c = r.next(); c != KEY_LIST_END && r.pos <= r.count; c = r.next())
-                s += (c >= 0x20 && c < 0x7F) ? std::string(1, static_cast<char>(c))
-                                             : "<" + std::to_string(c) + ">";
-            return s;
-        }
+        case EXPR_KEY_TEST:
+            s += 'K';
+            for (uint32_t c = r.next(); c != KEY_LIST_END && r.pos <= r.count; c = r.next()) {
+                if (c >= 0x20 && c < 0x7F) {
+                    s.push_back(static_cast<char>(c));
+                } else {
+                    s += '<';
+                    s += std::to_string(c);
+                    s += '>';
+                }
+            }
+            return;
         case EXPR_OPTION_VALUE:
-            return "O2" + letter(r.next());
+            s += "O2";
+            append_letter(s, r.next());
+            return;
         case EXPR_OPTION_FLAG:
-            return "O" + letter(r.next());
-        case EXPR_OPTION_PAIR: {
-            std::string s = "O" + letter(r.next());
-            return s + letter(r.next());
-        }
+            s += 'O';
+            append_letter(s, r.next());
+            return;
+        case EXPR_OPTION_PAIR:
+            s += 'O';
+            append_letter(s, r.next());
+            append_letter(s, r.next());
+            return;
         case EXPR_TIMER:
-            return "T";
+            s += 'T';
+            return;
         case EXPR_RANDOM:
-            return "R" + signed_text(r.next());
+            s += 'R';
+            append_signed(s, r.next());
+            return;
         case EXPR_SOUND_STATUS:
-            return "P";
+            s += 'P';
+            return;
         case EXPR_SYSTEM_VALUE:
-            return "F" + signed_text(r.next());
+            s += 'F';
+            append_signed(s, r.next());
+            return;
         default:
-            return "<head " + std::to_string(head) + ">";
+            s += "<head ";
+            s += std::to_string(head);
+            s += '>';
+            return;
     }
 }
 
@@ -71,7 +101,7 @@ DecodedInstruction decode_instruction(const uint32_t* words, size_t count, size_
     d.opcode = word & 0xFF;
     if (d.opcode == OP_END) {
         d.size = 1;
-        d.text = "\\";
+        d.text.assign(1, '\\');
         return d;
     }
     d.text = std::string(KEYWORD_TEXTS[d.opcode + 3]);
@@ -83,8 +113,11 @@ DecodedInstruction decode_instruction(const uint32_t* words, size_t count, size_
     }
     if (max > 8) flags = r.next();
     for (int i = 0; i < max; ++i) {
-        d.text += i == 0 ? " " : ",";
-        d.text += (flags >> i) & 1 ? expression(r) : signed_text(r.next());
+        d.text += i == 0 ? ' ' : ',';
+        if ((flags >> i) & 1)
+            append_expression(d.text, r);
+        else
+            append_signed(d.text, r.next());
     }
     d.size = r.pos - position;
     return d;

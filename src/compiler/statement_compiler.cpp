@@ -1,6 +1,7 @@
 // The statement pass: keywords, operand lists, labels, comment and title
 // lines, `} else` merging and the registration of block instructions.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,13 +46,14 @@ bool matches_before_letter(int n) {
 int match_keyword() {
     for (int n : keyword_index().by_first_byte[text_cursor.at()]) {
         const std::string_view text = KEYWORD_TEXTS[n];
+        bool equal = true;
+        for (size_t k = 1; k < text.size() && equal; ++k)
+            equal = text_cursor.at(static_cast<ptrdiff_t>(k)) == static_cast<uint8_t>(text[k]);
+        if (!equal) continue;
         if (is_lower(text_cursor.at(static_cast<ptrdiff_t>(text.size()))) &&
             !matches_before_letter(n))
             continue;
-        bool equal = true;
-        for (size_t k = 0; k < text.size() && equal; ++k)
-            equal = text_cursor.at(static_cast<ptrdiff_t>(k)) == static_cast<uint8_t>(text[k]);
-        if (equal) return n;
+        return n;
     }
     report_syntax_error();
 }
@@ -69,7 +71,11 @@ void compile_comment() {
     for (size_t k = 0; k < TITLE.size() && title; ++k)
         title = text_cursor.at(static_cast<ptrdiff_t>(k)) == static_cast<uint8_t>(TITLE[k]);
     if (!title) {
-        while (!at_text_end() && text_cursor.at() != '\n') text_cursor.advance();
+        const void* lf = at_text_end()
+                             ? nullptr
+                             : std::memchr(text_cursor.pos, '\n',
+                                           static_cast<size_t>(text_cursor.end - text_cursor.pos));
+        text_cursor.pos = lf ? static_cast<const uint8_t*>(lf) : text_cursor.end;
         return;
     }
     text_cursor.advance(TITLE.size());

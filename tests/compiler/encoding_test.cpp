@@ -95,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A closer may link back to position 0.
         EncodingCase{"[]\\", {7, 2, 0xE, 0, 0, 0xFF}},
         EncodingCase{"[=@1,0\n]\\", {0x100, 4, 1, 0, 0xE, 0, 0, 0xFF}},
+        // `[`, `]` and `{` match even before a lower-case letter.
         EncodingCase{"[pal1]\\", {7, 5, 0x42, 1, 0, 0xE, 0, 0, 0xFF}},
+        EncodingCase{"[ ]tc\\", {7, 2, 0xE, 0, 0, 0x7E, 0xFF}},
+        EncodingCase{"{tc}\\", {0x16, 3, 0x7E, 0x19, 0xFF}},
         EncodingCase{"[l5]\\", {6, 3, 5, 0xE, 0, 0, 0xFF}},
         EncodingCase{"[l@5]\\", {0x106, 3, 5, 0xE, 0, 0, 0xFF}},
         EncodingCase{"[lT]\\", {0x106, 3, 0x2004, 0xE, 0, 0, 0xFF}},
