@@ -39,10 +39,6 @@ constexpr PairForm PAIR_FORMS[] = {
     {0xE9, TB, UR},  {0xEA, LIT, UR}, {0xEB, TA, U},  {0xEC, TB, U},   {0xED, LIT, U},
 };
 
-constexpr uint32_t operand_cost(CgOperand k) {
-    return k == CG_NONE ? 0 : k == CG_NIBBLE ? 1 : k == CG_BYTE ? 2 : 4;
-}
-
 struct Step {
     uint32_t cost = INF;
     uint32_t from = 0;
@@ -72,7 +68,7 @@ struct Tables {
 
 class Encoder {
 public:
-    explicit Encoder(const IndexedImage& img) : img_(img) {
+    explicit Encoder(const IndexedImage& img) {
         value_.assign(PLANE + 4, 0);
         opaque_.assign(PLANE + 4, 0);
         for (uint32_t y = 0; y < img.height; ++y)
@@ -120,7 +116,8 @@ private:
 
     void relax(int64_t base, int64_t from, int64_t to, uint32_t cost, uint8_t op, uint16_t arg) {
         Step& s = steps_[to - base];
-        uint32_t c = steps_[from - base].cost + cost;
+        // Size first (in half-bytes); of equal sizes, fewer instructions.
+        uint32_t c = steps_[from - base].cost + cost * 64 + 1;
         if (c < s.cost) {
             s.cost = c;
             s.from = static_cast<uint32_t>(from - base);
@@ -326,7 +323,6 @@ private:
         if (right) ++spelled[value_[t + 1]];
     }
 
-    const IndexedImage& img_;
     std::vector<uint8_t> value_, opaque_;
     std::array<std::vector<uint32_t>, 16> runs_;
     std::vector<Step> steps_;
