@@ -2,6 +2,8 @@
 // its tables.
 #include "shell/input_options.h"
 
+#include "compiler/compiler.h"
+
 InputOptions input_options;
 
 namespace {
@@ -20,26 +22,6 @@ bool in_range(int32_t letter) {
     return letter >= 0 && letter < ALONE_ENTRY;
 }
 
-// Reads the text as C text: it ends at the first zero byte.
-struct OptionCursor {
-    const std::string& text;
-    size_t pos = 0;
-    uint8_t at(size_t k = 0) const {
-        size_t p = pos + k;
-        return p < text.size() ? static_cast<uint8_t>(text[p]) : 0;
-    }
-};
-
-// Decimal digits with 32-bit wrap-around, as the shared number reader reads them.
-int32_t read_digits(OptionCursor& cur) {
-    uint32_t value = 0;
-    while (cur.at() >= '0' && cur.at() <= '9') {
-        value = value * 10 + (cur.at() - '0');
-        ++cur.pos;
-    }
-    return static_cast<int32_t>(value);
-}
-
 }  // namespace
 
 void parse_input_options(const std::string& text) {
@@ -48,28 +30,30 @@ void parse_input_options(const std::string& text) {
         input_options.option_values[i] = 0;
         input_options.letter_bits[i] = 1u << i;
     }
-    OptionCursor cur{text};
+    // The shared cursor reads the text as C text: a zero byte ends it.
+    set_text_cursor(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    TextCursor& cur = text_cursor;
     while (cur.at() != 0) {
         if (cur.at() != '-' && cur.at() != '/') {
-            ++cur.pos;
+            cur.advance();
             continue;
         }
         int l = lower(cur.at(1));
         int m = lower(cur.at(2));
         if (!is_letter(l)) {
-            ++cur.pos;
+            cur.advance();
             continue;
         }
         int li = l - 'a';
         if (is_letter(m)) {
             input_options.option_flags[li] |= input_options.letter_bits[m - 'a'];
-            cur.pos += 3;
+            cur.advance(3);
         } else {
             input_options.option_flags[li] |= input_options.letter_bits[ALONE_ENTRY];
-            cur.pos += 2;
+            cur.advance(2);
         }
         uint8_t c = cur.at();
-        input_options.option_values[li] = (c >= '0' && c <= '9') ? read_digits(cur) : 0;
+        input_options.option_values[li] = (c >= '0' && c <= '9') ? read_number() : 0;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "compiler/compiler.h"
 #include "shell/input_options.h"
 
 namespace {
@@ -54,6 +55,8 @@ const Case CASES[] = {
 TEST(InputOptions, ParsesEveryText) {
     for (const Case& c : CASES) {
         parse_input_options(c.text);
+        // The shared cursor is left at the end of the text (its first zero byte).
+        EXPECT_EQ(text_cursor.offset(), std::string(c.text.c_str()).size()) << '"' << c.text << '"';
         for (int i = 0; i < 27; ++i) {
             char letter = static_cast<char>('a' + i);
             auto it = c.given.find(letter);

@@ -74,6 +74,9 @@ void prepare_run(const ExecOptions& o, const std::vector<int>& held) {
     settings = Settings{};
     settings.LOOP = o.loop ? 1 : 0;
     settings.USEPCM = 1;
+    sound = SoundState{};
+    load_dsound();
+    sound_open();
     shell.PendingPackages.clear();
     shell.close_when_done = 0;
     loader.counters = SectionCounters{};
