@@ -91,7 +91,8 @@ Bytes build_package(const PackageImage& image) {
     put16(out, static_cast<uint32_t>(text.size()));
     out.insert(out.end(), text.begin(), text.end());
     for (const SectionLine& line : image.lines) {
-        if (!line.section) continue;
+        if (is_directive_text(line.text)) continue;
+        if (!line.section) throw std::invalid_argument("section " + line.text + " has no content");
         put32(out, static_cast<uint32_t>(line.section->size()));
         out.insert(out.end(), line.section->begin(), line.section->end());
     }

@@ -31,8 +31,10 @@ struct LoadContext {
     ~LoadContext() {
         if (package) std::fclose(package);
     }
+    // The syntax-error report may already have cleared cursor_state; the
+    // arrow goes back whenever this load put the wait cursor up.
     void restore_cursor() {
-        if (wait_cursor && loader.cursor_state == 1) {
+        if (wait_cursor && loader.cursor_state != 2) {
             platform->set_cursor(CursorShape::ARROW);
             loader.cursor_state = 0;
         }
@@ -155,7 +157,7 @@ int load_steps(LoadContext& ctx, const std::string& name, int mode) {
     if (size < 5 || std::memcmp(text.data(), "QLORN", 5) != 0) return ctx.fail(not_playable);
     while (p < size && !std::isdigit(text[p])) ++p;
     if (p >= size) return ctx.fail(not_playable);
-    set_text_cursor(text.data(), text.size());
+    set_text_cursor(text.data(), size);
     text_cursor.pos = text.data() + p;
     loader.version = read_package_version();
     if (loader.version > PLAYABLE_VERSION) return ctx.fail("このバージョンでは再生できません");
@@ -189,12 +191,13 @@ int load_steps(LoadContext& ctx, const std::string& name, int mode) {
     loader.package_name_count = count;
 
     // Script.
-    set_text_cursor(text.data(), text.size());
+    set_text_cursor(text.data(), size);
     text_cursor.pos = text.data() + parts.script_start;
     if (!compile_script()) {
         ctx.restore_cursor();
         return 1;
     }
+    loader.script_words = compiler.write_position;
 
     // Ready.
     if (mode == 0) ctx.restore_cursor();

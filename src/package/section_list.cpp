@@ -15,9 +15,10 @@ bool is_lower(char c) {
     return c >= 'a' && c <= 'z';
 }
 
-// Evaluates the condition items at the start of `line` and moves `pos` past
-// them and past an optional ':'. Returns whether every item holds.
-bool condition_holds(std::string_view line, size_t& pos) {
+}  // namespace
+
+bool section_condition(std::string_view line, size_t& pos) {
+    pos = 0;
     bool holds = true;
     while (pos < line.size() && (line[pos] == '=' || line[pos] == '|')) {
         bool wanted = line[pos] == '=';
@@ -35,6 +36,8 @@ bool condition_holds(std::string_view line, size_t& pos) {
     if (pos < line.size() && line[pos] == ':') ++pos;
     return holds;
 }
+
+namespace {
 
 // The number after a directive keyword, read as the script reader does.
 int32_t directive_number(std::string_view rest) {
@@ -85,7 +88,7 @@ bool record_length(std::FILE* package, int32_t& length) {
 
 int handle_section_line(std::string_view line, PackageLayout layout, std::FILE* package) {
     size_t pos = 0;
-    bool holds = condition_holds(line, pos);
+    bool holds = section_condition(line, pos);
     std::string_view body = line.substr(pos);
     std::string name(body);
     // A directive has no record in either layout, so a skipped directive

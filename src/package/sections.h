@@ -54,6 +54,11 @@ enum class PackageLayout { PLAIN, QLS };
 // at the next section record. 1 done, 0 failed (the message has been shown).
 int handle_section_line(std::string_view line, PackageLayout layout, std::FILE* package);
 
+// Evaluates the condition at the start of a section line against the input
+// options and sets `body` to where the directive or section name begins
+// (after the optional ':'). Returns whether every condition item holds.
+bool section_condition(std::string_view line, size_t& body);
+
 // Reads one section from `file` (at its first byte) into the section data
 // buffer and indexes its items. `length` 0 means up to the end of the file.
 // `name` is used in messages. On success `fill` is advanced and 1 returned;

@@ -12,6 +12,13 @@ enum : unsigned {
     MB_ICON_INFORMATION = 0x40,
 };
 
+// The mouse cursor over the main window.
+enum class CursorShape : int {
+    ARROW = 0,
+    WAIT = 1,
+    HIDDEN = 2,
+};
+
 // Status bits of a sound buffer.
 enum : unsigned {
     SOUND_PLAYING = 0x1,
@@ -20,13 +27,6 @@ enum : unsigned {
 
 // Posted to the main window to end the running script (joystick Escape).
 constexpr uint32_t END_SCRIPT_MESSAGE = 0x0400 + 1;
-
-// The mouse cursor over the main window.
-enum class CursorShape : int {
-    ARROW = 0,
-    WAIT = 1,
-    HIDDEN = 2,
-};
 
 struct Platform {
     const char* name;
@@ -78,6 +78,7 @@ struct Platform {
 
     // Posts a message without parameters to the main window.
     void (*post_message)(uint32_t message);
+
     // Title of the main window (UTF-8).
     void (*set_window_title)(const std::string& title);
 

@@ -2,8 +2,10 @@
 // messages and what every exit leaves behind.
 #include <dirent.h>
 
+#include "compiler/word_code.h"
 #include "interpreter/interpreter.h"
 #include "package_fixture.h"
+#include "text/cp932.h"
 
 namespace {
 
@@ -233,6 +235,30 @@ TEST_F(PackageTest, StopRunningPackageActsOnlyForScriptLoads) {
     EXPECT_TRUE(interpreter.stopped);  // the hand-over stops before "Complete!"
     EXPECT_EQ(loader.queue_handover, 0);
     EXPECT_EQ(headless.messages.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PackageTest, SyntaxErrorFailsTheLoad) {
+    PackageImage image;
+    image.script = "[ \r\n\\\r\n";  // a bracket opener without a closer
+    write_package("p.qls", image);
+    ASSERT_EQ(load("p.qls"), 1);
+    ASSERT_EQ(headless.messages.size(), 1u);
+    EXPECT_EQ(headless.messages[0].caption, "Error");
+    EXPECT_EQ(headless.messages[0].text.rfind("構文エラー!\n(", 0), 0u);
+    EXPECT_EQ(loader.package_ready, 0);
+    EXPECT_EQ(headless.cursor, CursorShape::ARROW);
+
+    image.script = ";title=My Game,2\r\n=@1,2\r\n\\\r\n";
+    write_package("p.qls", image);
+    ASSERT_EQ(load("p.qls"), 0) << last_error();
+    EXPECT_GT(loader.script_words, 0u);
+    EXPECT_EQ(word_code[loader.script_words - 1], 0xFFu);
+    EXPECT_EQ(loader.window_title, "TAVRO My Game(2)");  // the title line rewrote it
+    EXPECT_EQ(headless.window_title, cp932_to_utf8(loader.window_title));
 }
 
 }  // namespace

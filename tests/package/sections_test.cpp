@@ -251,3 +251,53 @@ TEST_F(PackageTest, PathsFromPackageTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ConditionCase {
+    const char* options;
+    const char* condition;
+    bool loads;
+};
+
+TEST_F(PackageTest, ConditionsTestTheInputOptions) {
+    const ConditionCase cases[] = {
+        {"", "=a", false},          {"-a", "=a", true},      {"-a", "|a", false},
+        {"", "|a", true},           {"-ab", "=a", true},     {"-ab", "=ab", true},
+        {"-ac", "=ab", false},      {"-a", "=ab", false},    {"-ab", "=ab|d", true},
+        {"-ab -d", "=ab|d", false}, {"-a -b", "=a=b", true}, {"-a", "=a=b", false},
+        {"", "=A", true},  // '=' before a non-letter tests nothing; "A:x" is the name
+    };
+    for (const ConditionCase& c : cases) {
+        SetUp();
+        parse_input_options(c.options);
+        bool upper = std::string(c.condition) == "=A";
+        PackageImage image;
+        image.lines = {section(upper ? "x" : "x.nak",
+                               build_nak_section({picture(bytes_of({1, 2}))}), c.condition)};
+        image.script = "\\\r\n";
+        write_package("p.qls", image);
+        ASSERT_EQ(load("p.qls"), 0) << c.options << " " << c.condition << " " << last_error();
+        EXPECT_EQ(loader.counters.next_picture, c.loads ? 1 : 0) << c.options << " " << c.condition;
+    }
+}
+
+TEST_F(PackageTest, CompressedSoundsExpandToTwiceTheirLength) {
+    // Codes 0 then 0 from the first step: the predictor rises by 2 each time
+    // and the stored sample is 127 - p. Code 8 then falls by 2.
+    PackageImage image;
+    image.lines = {section("s.pkn", build_pkn_section({PknRecord{1, bytes_of({0x00, 0x88, 0x00})},
+                                                       PknRecord{3, bytes_of({0x00})}}))};
+    image.script = "\\\r\n";
+    write_package("p.qls", image);
+    ASSERT_EQ(load("p.qls"), 0) << last_error();
+    const SoundEntry& s = sections.SoundIndex[0];
+    EXPECT_EQ(s.length, 6u);
+    Bytes stored(sections.buffer.begin() + s.offset, sections.buffer.begin() + s.offset + 6);
+    EXPECT_EQ(stored, bytes_of({125, 123, 125, 127, 125, 123}));
+    EXPECT_EQ(sections.SoundIndex[1].offset, 6u);
+    EXPECT_EQ(sections.SoundIndex[1].length, 2u);
+    EXPECT_EQ(loader.counters.fill, 8u);
+}
+
+}  // namespace
