@@ -85,10 +85,6 @@ void prepare_run(const ExecOptions& o, const std::vector<int>& held) {
     if (o.options) parse_input_options(*o.options);
     for (int vk : held) headless.held[vk] = true;
     expressions.random_state = static_cast<uint32_t>(o.seed);
-    // Sound is on, as when the shell has started its devices and opens a
-    // package.
-    load_dsound();
-    sound_open();
 }
 
 uint64_t run(uint64_t max_steps) {
