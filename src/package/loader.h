@@ -37,6 +37,9 @@ struct LoaderState {
     std::string caller_name;
     CodePosition return_position = 0;
     std::array<std::string, PACKAGE_NAMES> PackageNameTable{};
+    int package_name_count = 0;  // entries read from the last package's name lines
+    int32_t version = 0;         // version number of the last package checked
+    uint32_t script_words = 0;   // words of the last compiled script, end word included
     int package_ready = 0;
     int queue_handover = 0;
     std::string window_title;  // CP932 bytes
@@ -50,4 +53,16 @@ extern LoaderState loader;
 
 // 0 success, 1 failure (the message has been shown).
 int load_package(const std::string& name, int mode);
+
+// Acts only while a load started by a running script (mode other than 0) or
+// a queue hand-over is in progress: stops the interpreter, closes sound and
+// ends the display.
 void stop_running_package();
+
+// The version number of a header line's version text (major x 10000 + minor
+// scaled to four places), reading with the shared text cursor from its
+// position, which it leaves after the minor number.
+int32_t read_package_version();
+
+constexpr int32_t PLAYABLE_VERSION = 13100;
+constexpr const char* PLAYER_TITLE = "Q-Lorn for W95 with DirectX / Ver 1.1+";

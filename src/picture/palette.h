@@ -36,5 +36,11 @@ struct PaletteState {
 extern PaletteState palettes;
 
 // Recomputes entries tone.first .. tone.first + tone.count - 1 of `shown`
-// from the base and target palettes (never past entry 255).
+// from the base and target palettes (never past entry 255, never before
+// entry 0; a count <= 0 computes nothing). Per component:
+// ((256 - blend) * base + blend * target) / 256 * level / 256 in unsigned
+// 32-bit arithmetic, stored as a byte. palette_changed is left to the caller.
 void compute_tone(std::array<Rgb, 256>& shown);
+// The same into the shared palette (red, green, blue; flags unchanged), for
+// a driver that computes into it directly.
+void compute_tone(SharedPalette& shown);

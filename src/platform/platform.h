@@ -12,6 +12,13 @@ enum : unsigned {
     MB_ICON_INFORMATION = 0x40,
 };
 
+// The mouse cursor over the main window.
+enum class CursorShape : int {
+    ARROW = 0,
+    WAIT = 1,
+    HIDDEN = 2,
+};
+
 // Status bits of a sound buffer.
 enum : unsigned {
     SOUND_PLAYING = 0x1,
@@ -71,6 +78,12 @@ struct Platform {
 
     // Posts a message without parameters to the main window.
     void (*post_message)(uint32_t message);
+
+    // Title of the main window (UTF-8).
+    void (*set_window_title)(const std::string& title);
+
+    // Shape of the mouse cursor over the main window.
+    void (*set_cursor)(CursorShape shape);
 };
 
 extern const Platform* platform;

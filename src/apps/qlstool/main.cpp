@@ -37,7 +37,7 @@ std::vector<std::string> join_dash_values(CLI::App& app, int argc, char** argv) 
         if (sub && a.rfind("--", 0) == 0 && a.size() > 2 && a.find('=') == std::string::npos &&
             i + 1 < args.size() && args[i + 1].rfind("-", 0) == 0) {
             const CLI::Option* opt = sub->get_option_no_throw(a);
-            if (opt && opt->get_type_size() != 0) {
+            if (opt && opt->get_expected_min() > 0) {  // takes a value; flags do not
                 out.push_back(a + "=" + args[i + 1]);
                 ++i;
                 continue;

@@ -42,6 +42,14 @@ void headless_post_message(uint32_t message) {
     headless.posted_messages.push_back(message);
 }
 
+void headless_set_window_title(const std::string& title) {
+    headless.window_title = title;
+}
+
+void headless_set_cursor(CursorShape shape) {
+    headless.cursor = shape;
+}
+
 }  // namespace
 
 const Platform HEADLESS_PLATFORM = {
@@ -65,6 +73,8 @@ const Platform HEADLESS_PLATFORM = {
     headless_joystick_close,
     headless_joystick_read,
     headless_post_message,
+    headless_set_window_title,
+    headless_set_cursor,
 };
 
 void headless_reset() {

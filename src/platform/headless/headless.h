@@ -75,6 +75,8 @@ struct HeadlessState {
     uint32_t joystick_word = 0;
 
     std::vector<uint32_t> posted_messages;  // messages posted to the main window
+    std::string window_title;               // the main window's title (UTF-8)
+    CursorShape cursor = CursorShape::ARROW;
 };
 
 extern HeadlessState headless;

@@ -1,0 +1,38 @@
+// Arbitrary bytes as a CG stream, decoded at a position taken from the input
+// into the full frame buffer or into a smaller one; the parameter walk too.
+// Guard bytes around the buffer must stay untouched.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "picture/cg.h"
+#include "picture/frame_buffer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 5) return 0;
+    // First five bytes: x and y (signed 16-bit each) and the buffer choice.
+    int32_t x = static_cast<int16_t>(data[0] | (data[1] << 8));
+    int32_t y = static_cast<int16_t>(data[2] | (data[3] << 8));
+    uint8_t choice = data[4];
+    data += 5;
+    size -= 5;
+    static const uint32_t sizes[] = {FB_BYTES, 640 * 240, 640 * 3 + 5, 0};
+    const uint32_t bytes = sizes[choice % 4];
+    if (choice & 4) y %= 700;  // mostly near the buffer
+    const size_t guard = 6000;
+    static std::vector<uint8_t> outer(FB_BYTES + 2 * guard);
+    std::memset(outer.data(), 0xA5, outer.size());
+    frame_buffer = outer.data() + guard;
+    frame_buffer_bytes = bytes;
+    // The stream in its own exact-size allocation, so reads past it show.
+    std::vector<uint8_t> stream(data, data + size);
+    int r = cg_decode(x, y, stream.data(), stream.size());
+    if (r < 0 || r > 255) std::abort();
+    for (size_t i = 0; i < guard; ++i)
+        if (outer[i] != 0xA5 || outer[guard + bytes + i] != 0xA5) std::abort();
+    int p = cg_parameter(stream.data(), stream.size());
+    if (p < 0 || p > 65535) std::abort();
+    frame_buffer = nullptr;
+    return 0;
+}

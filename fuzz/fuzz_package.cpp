@@ -1,0 +1,72 @@
+// Whole package files through the loader. The first byte picks the load
+// mode; the rest is the package file, up to a "@@@@" marker after which the
+// bytes become the section file "s" beside it (for the plain layout).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "interpreter/interpreter.h"
+#include "package/loader.h"
+#include "package/sections.h"
+#include "platform/headless/headless.h"
+#include "shell/input_options.h"
+
+namespace {
+
+std::string work_dir() {
+    static std::string dir = [] {
+        std::string d = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+        d += "/fuzz_package_" + std::to_string(getpid()) + "/";
+        std::string cmd = "mkdir -p " + d;
+        if (std::system(cmd.c_str()) != 0) std::abort();
+        return d;
+    }();
+    return dir;
+}
+
+void write_file(const std::string& path, const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    int mode = data[0] % 6;
+    ++data;
+    --size;
+    const uint8_t* marker = static_cast<const uint8_t*>(memmem(data, size, "@@@@", 4));
+    size_t package_size = marker ? static_cast<size_t>(marker - data) : size;
+    std::string dir = work_dir();
+    write_file(dir + "p.qls", data, package_size);
+    if (marker)
+        write_file(dir + "s", marker + 4, size - package_size - 4);
+    else
+        std::remove((dir + "s").c_str());
+
+    headless.echo_messages = false;
+    headless_reset();
+    loader = LoaderState{};
+    sections = SectionState{};
+    parse_input_options("-a -bc");
+    loader.package_dir = dir;
+    loader.return_position = 0;
+    int result = load_package(mode == 0 || mode == 5 ? dir + "p.qls" : "p.qls", mode);
+    if (result == 0) {
+        // Every entry lies inside the buffer.
+        for (const PictureEntry& e : sections.PictureIndex) {
+            if (e.present && uint64_t(e.offset) + e.length > sections.buffer.size()) std::abort();
+        }
+        for (const PaletteEntry& e : sections.PaletteIndex) {
+            if (e.present && uint64_t(e.offset) + e.length > sections.buffer.size()) std::abort();
+        }
+        if (loader.counters.fill > sections.buffer.size()) std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,48 @@
+// qlstool cg-encode IN.png --out STREAM [--param N] [--palette-out FILE]:
+// encodes an indexed-colour PNG as a CG stream drawn at (0, 0).
+#include <memory>
+
+#include "apps/qlstool/cg_args.h"
+#include "authoring/cg_encode.h"
+#include "authoring/png_io.h"
+
+namespace {
+
+struct Options {
+    bool json = false;
+    std::string in, out, palette_out;
+    uint16_t param = 0;
+};
+
+Command cg_encode_command(
+    "cg-encode", "Encode an indexed-colour PNG as a CG stream", [](CLI::App& app) {
+        auto o = std::make_shared<Options>();
+        app.add_flag("--json", o->json, "Print the result as JSON");
+        app.add_option("IN", o->in, "Indexed-colour PNG, at most 640 x 600")->required();
+        app.add_option("--out", o->out, "CG stream file to write")->required();
+        app.add_option("--param", o->param, "Parameter word 0..65535")->check(CLI::Range(0, 65535));
+        app.add_option("--palette-out", o->palette_out, "File for the palette, 768 bytes of RGB");
+        return [o]() -> int {
+            IndexedImage image;
+            std::vector<uint8_t> stream;
+            try {
+                image = read_indexed_png(o->in);
+                stream = cg_encode(image, o->param);
+            } catch (const std::exception& e) {
+                return refuse(o->json, "cg-encode", o->in + ": " + e.what());
+            }
+            if (!write_file(o->out, stream.data(), stream.size()))
+                return refuse(o->json, "cg-encode", "cannot write " + o->out);
+            if (!o->palette_out.empty() &&
+                !write_file(o->palette_out, image.palette.data(), image.palette.size()))
+                return refuse(o->json, "cg-encode", "cannot write " + o->palette_out);
+            if (o->json)
+                print_json(
+                    {{"width", image.width}, {"height", image.height}, {"bytes", stream.size()}});
+            else
+                std::printf("%ux%u: %zu bytes\n", image.width, image.height, stream.size());
+            return EXIT_DONE;
+        };
+    });
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include "apps/qlstool/package_report.h"
+
+#include "authoring/sha256.h"
+#include "package/loader.h"
+#include "package/package_paths.h"
+#include "package/sections.h"
+#include "platform/headless/headless.h"
+#include "text/cp932.h"
+
+nlohmann::json package_report(bool ok) {
+    using nlohmann::json;
+    json names = json::array();
+    for (int i = 0; i < loader.package_name_count; ++i) {
+        names.push_back(cp932_to_utf8(loader.PackageNameTable[i]));
+    }
+    json pictures = json::array();
+    for (int n = 0; n < PICTURE_SLOTS; ++n) {
+        const PictureEntry& e = sections.PictureIndex[n];
+        if (e.present) pictures.push_back({{"number", n}, {"offset", e.offset}});
+    }
+    json palettes = json::array();
+    for (int n = 0; n < PALETTE_SLOTS; ++n) {
+        const PaletteEntry& e = sections.PaletteIndex[n];
+        if (e.present) {
+            palettes.push_back(
+                {{"number", n}, {"offset", e.offset}, {"first", e.first}, {"length", e.length}});
+        }
+    }
+    const uint8_t* buffer = sections.buffer.data();
+    uint64_t fill = loader.counters.fill;
+    if (fill > sections.buffer.size()) fill = sections.buffer.size();
+    json sounds = json::array();
+    for (int n = 0; n < SOUND_SLOTS; ++n) {
+        const SoundEntry& e = sections.SoundIndex[n];
+        if (!sections.sounds_loaded[n]) continue;
+        bool inside = uint64_t(e.offset) + e.length <= sections.buffer.size();
+        sounds.push_back({{"number", n},
+                          {"offset", e.offset},
+                          {"length", e.length},
+                          {"sha256", inside ? sha256_hex(buffer + e.offset, e.length) : ""}});
+    }
+    json messages = json::array();
+    for (const RecordedMessage& m : headless.messages) {
+        messages.push_back({{"caption", m.caption}, {"text", m.text}});
+    }
+    const SectionCounters& c = loader.counters;
+    return {{"ok", ok},
+            {"package_name", path_to_utf8(loader.package_name)},
+            {"version", loader.version},
+            {"names", names},
+            {"title", cp932_to_utf8(loader.window_title)},
+            {"counters",
+             {{"pictures", c.next_picture},
+              {"sounds", c.next_sound},
+              {"palettes", c.next_palette},
+              {"fill", c.fill}}},
+            {"pictures", pictures},
+            {"palettes", palettes},
+            {"sounds", sounds},
+            {"buffer_sha256", sha256_hex(buffer, static_cast<size_t>(fill))},
+            {"words", loader.script_words},
+            {"messages", messages}};
+}

@@ -1,0 +1,407 @@
+// The CG decoder: one linear walk through the frame buffer in five bands.
+//
+// Threaded dispatch: every opcode has its own handler (each copy opcode with
+// its distance and, for the short forms, its length fixed at compile time),
+// and each handler ends by fetching the next opcode and jumping through the
+// 256-entry table. The stream position, dest and the nibble buffer stay in
+// local variables the compiler keeps in registers.
+//
+// Safety: the stream and the buffer are untrusted. Each instruction checks
+// once whether everything it reads and writes lies inside the buffer
+// [frame_buffer, frame_buffer + frame_buffer_bytes); if so it runs on the
+// fast path with word moves, otherwise pixel by pixel, reading 0 outside the
+// buffer and writing nothing there. Near the end of the stream the last bytes
+// are moved into a small padded copy so that operand reads never leave it; an
+// instruction whose operands run past the end ends the picture as 0xFE does.
+#include <cstring>
+
+#include "picture/cg.h"
+#include "picture/cg_opcodes.h"
+#include "picture/frame_buffer.h"
+
+#define CG_LIKELY(x) __builtin_expect(!!(x), 1)
+#define CG_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#define CG_INLINE inline __attribute__((always_inline))
+
+namespace {
+
+CG_INLINE uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+CG_INLINE void store64(uint8_t* p, uint64_t v) {
+    std::memcpy(p, &v, 8);
+}
+
+// Copies len bytes, source and destination apart (or the source wholly
+// before the destination in a way a forward copy would not notice).
+CG_INLINE void copy_apart(uint8_t* w, const uint8_t* r, uint32_t len) {
+    if (len <= 8) {
+        if (len >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, r, 4);
+            std::memcpy(&b, r + len - 4, 4);
+            std::memcpy(w, &a, 4);
+            std::memcpy(w + len - 4, &b, 4);
+        } else if (len >= 2) {
+            uint16_t a;
+            std::memcpy(&a, r, 2);
+            std::memcpy(w, &a, 2);
+        }
+    } else if (len <= 16) {
+        uint64_t a = load64(r), b = load64(r + len - 8);
+        store64(w, a);
+        store64(w + len - 8, b);
+    } else if (len <= 32) {
+        uint64_t a = load64(r), b = load64(r + 8), c = load64(r + len - 16),
+                 e = load64(r + len - 8);
+        store64(w, a);
+        store64(w + 8, b);
+        store64(w + len - 16, c);
+        store64(w + len - 8, e);
+    } else {
+        std::memcpy(w, r, len);
+    }
+}
+
+// Copies len (even) bytes from w - D to w in increasing address order,
+// everything inside the buffer.
+template <uint32_t D>
+CG_INLINE void copy_back(uint8_t* w, uint32_t len) {
+    const uint8_t* r = w - D;
+    if constexpr (D <= 8) {
+        // A run repeating with period 2, 4 or 8: eight bytes of it at a time.
+        uint64_t pattern;
+        if constexpr (D == 2) {
+            uint16_t v;
+            std::memcpy(&v, r, 2);
+            pattern = v * 0x0001000100010001ull;
+        } else if constexpr (D == 4) {
+            uint32_t v;
+            std::memcpy(&v, r, 4);
+            pattern = v * 0x0000000100000001ull;
+        } else {
+            pattern = load64(r);
+        }
+        uint32_t i = 0;
+        for (; i + 8 <= len; i += 8) store64(w + i, pattern);
+        if (len - i >= 4) {
+            uint32_t v = static_cast<uint32_t>(pattern);
+            std::memcpy(w + i, &v, 4);
+            pattern >>= 32;
+            i += 4;
+        }
+        if (i < len) {
+            uint16_t v = static_cast<uint16_t>(pattern);
+            std::memcpy(w + i, &v, 2);
+        }
+    } else {
+        if (len <= D) {
+            copy_apart(w, r, len);
+            return;
+        }
+        // Whole periods, doubling the copied stretch each time.
+        uint32_t done = 0;
+        while (done < len) {
+            uint32_t n = D + done;
+            if (n > len - done) n = len - done;
+            std::memcpy(w + done, r, n);
+            done += n;
+        }
+    }
+}
+
+}  // namespace
+
+int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
+    if (stream == nullptr || size < 32) return 0;
+    uint8_t ta[16], tb[16];
+    std::memcpy(ta, stream, 16);
+    std::memcpy(tb, stream + 16, 16);
+
+    uint8_t* const fb = frame_buffer;
+    const int64_t bytes = fb ? static_cast<int64_t>(frame_buffer_bytes) : 0;
+    const uint8_t* p = stream + 32;
+    const uint8_t* end = stream + size;
+    uint8_t pad[8];
+    bool padded = false;
+
+    int64_t band = static_cast<int64_t>(y) * FB_PITCH + x;
+    int64_t d = band;
+    int bands = CG_BANDS;
+    unsigned nib = 0;  // 0x10 | the pending high nibble, or 0 when the buffer is empty
+
+    auto inside = [&](int64_t o) {
+        return static_cast<uint64_t>(o) < static_cast<uint64_t>(bytes);
+    };
+    auto get = [&](int64_t o) -> uint8_t { return inside(o) ? fb[o] : 0; };
+    auto put = [&](int64_t o, uint8_t v) {
+        if (inside(o)) fb[o] = v;
+    };
+    // Without a branch: the pending nibble, or the low half of the next byte
+    // (which may be read even when not used: at least 4 bytes are readable).
+    auto nibble = [&]() -> unsigned {
+        unsigned b = *p;
+        unsigned has = nib >> 4;
+        unsigned v = has ? (nib & 15) : (b & 15);
+        nib = has ? 0 : (0x10 | (b >> 4));
+        p += has ^ 1;
+        return v;
+    };
+    // A pair from sources at most `back` bytes behind dest. f(read) gives
+    // the left pixel in the low byte and the right one in the high byte.
+    auto pair = [&](int64_t back, auto f) __attribute__((always_inline)) {
+        if (CG_LIKELY(d >= back && d + 2 <= bytes)) {
+            uint8_t* w = fb + d;
+            unsigned v = f([w](int k) -> unsigned { return w[k]; });
+            w[0] = static_cast<uint8_t>(v);
+            w[1] = static_cast<uint8_t>(v >> 8);
+        } else {
+            unsigned v = f([&](int k) -> unsigned { return get(d + k); });
+            put(d, static_cast<uint8_t>(v));
+            put(d + 1, static_cast<uint8_t>(v >> 8));
+        }
+        d += 2;
+    };
+    // Copies from outside or across the buffer's edge: only the part inside
+    // the buffer can change anything.
+    auto copy_clipped = [&](uint32_t dist, uint32_t len) {
+        int64_t from = d > 0 ? d : 0;
+        int64_t to = d + len < bytes ? d + len : bytes;
+        for (int64_t o = from; o < to; ++o) fb[o] = get(o - dist);
+    };
+
+#define NEXT()                                       \
+    do {                                             \
+        if (CG_UNLIKELY(end - p < 4)) goto near_end; \
+        goto* table[*p++];                           \
+    } while (0)
+#define ENDED() \
+    if (CG_UNLIKELY(p > end)) return 0
+#define P2 rd(-2)
+#define P1 rd(-1)
+#define U rd(-FB_PITCH)
+#define UR rd(1 - FB_PITCH)
+#define LR(l, r) ((l) | ((r) << 8))
+#define PAIR(op, back, l, r)                                                              \
+    op_##op : pair(back, [&]([[maybe_unused]] auto rd) -> unsigned { return LR(l, r); }); \
+    NEXT();
+#define PAIR_NIB(op, back, l, r)                                                    \
+    op_##op : {                                                                     \
+        unsigned n = nibble();                                                      \
+        ENDED();                                                                    \
+        pair(back, [&]([[maybe_unused]] auto rd) -> unsigned { return LR(l, r); }); \
+    }                                                                               \
+    NEXT();
+#define PAIR_LIT(op, back, l, r)                                                    \
+    op_##op : {                                                                     \
+        unsigned lit = *p++;                                                        \
+        ENDED();                                                                    \
+        pair(back, [&]([[maybe_unused]] auto rd) -> unsigned { return LR(l, r); }); \
+    }                                                                               \
+    NEXT();
+// One copy opcode: group g (distance), member m (length form).
+#define COPY(g, m)                                                \
+    copy_##g##_##m : {                                            \
+        constexpr uint32_t dist = CG_COPY_DISTANCE[g];            \
+        uint32_t len;                                             \
+        if constexpr (m < 8) {                                    \
+            len = 2 * (m + 1);                                    \
+        } else if constexpr (m < 10) {                            \
+            len = 2 * (2 * nibble() + 1 + m);                     \
+        } else if constexpr (m < 12) {                            \
+            len = 2 * (2 * static_cast<uint32_t>(*p++) + 31 + m); \
+        } else {                                                  \
+            len = 2 * static_cast<uint32_t>(p[0] | (p[1] << 8));  \
+            p += 2;                                               \
+        }                                                         \
+        if constexpr (m >= 8) ENDED();                            \
+        if (CG_LIKELY(d >= dist && d + len <= bytes))             \
+            copy_back<dist>(fb + d, len);                         \
+        else                                                      \
+            copy_clipped(dist, len);                              \
+        d += len;                                                 \
+    }                                                             \
+    NEXT();
+#define COPY_GROUP(g)                                                                       \
+    COPY(g, 0)                                                                              \
+    COPY(g, 1) COPY(g, 2) COPY(g, 3) COPY(g, 4) COPY(g, 5) COPY(g, 6) COPY(g, 7) COPY(g, 8) \
+        COPY(g, 9) COPY(g, 10) COPY(g, 11) COPY(g, 12)
+#define COPY_LABELS(g)                                                                  \
+    &&copy_##g##_0, &&copy_##g##_1, &&copy_##g##_2, &&copy_##g##_3, &&copy_##g##_4,     \
+        &&copy_##g##_5, &&copy_##g##_6, &&copy_##g##_7, &&copy_##g##_8, &&copy_##g##_9, \
+        &&copy_##g##_10, &&copy_##g##_11, &&copy_##g##_12
+
+    static const void* const table[256] = {
+        COPY_LABELS(0),  COPY_LABELS(1),  COPY_LABELS(2),  COPY_LABELS(3),  COPY_LABELS(4),
+        COPY_LABELS(5),  COPY_LABELS(6),  COPY_LABELS(7),  COPY_LABELS(8),  COPY_LABELS(9),
+        COPY_LABELS(10), COPY_LABELS(11), COPY_LABELS(12), COPY_LABELS(13), COPY_LABELS(14),
+        COPY_LABELS(15), &&op_D0,         &&op_D1,         &&op_D2,         &&op_D3,
+        &&op_D4,         &&op_D5,         &&op_D6,         &&op_D7,         &&op_D8,
+        &&op_D9,         &&op_DA,         &&op_DB,         &&op_DC,         &&op_DD,
+        &&op_DE,         &&op_DF,         &&op_E0,         &&op_E1,         &&op_E2,
+        &&op_E3,         &&op_E4,         &&op_E5,         &&op_E6,         &&op_E7,
+        &&op_E8,         &&op_E9,         &&op_EA,         &&op_EB,         &&op_EC,
+        &&op_ED,         &&op_EE,         &&op_EF,         &&op_F0,         &&op_F1,
+        &&op_F2,         &&op_F3,         &&op_F4,         &&op_F5,         &&op_F6,
+        &&op_F7,         &&op_F8,         &&op_F9,         &&op_FA,         &&op_FB,
+        &&op_FC,         &&op_FD,         &&op_FE,         &&op_FF,
+    };
+
+    NEXT();
+
+near_end:
+    // Fewer than 4 bytes left: continue in a copy padded with 0xFE, so that
+    // operand reads stay in bounds and a missing opcode reads as the end.
+    if (!padded) {
+        size_t rest = static_cast<size_t>(end - p);
+        std::memcpy(pad, p, rest);
+        std::memset(pad + rest, 0xFE, sizeof pad - rest);
+        p = pad;
+        end = pad + rest;
+        padded = true;
+    }
+    goto* table[*p++];
+
+    COPY_GROUP(0)
+    COPY_GROUP(1)
+    COPY_GROUP(2)
+    COPY_GROUP(3)
+    COPY_GROUP(4)
+    COPY_GROUP(5)
+    COPY_GROUP(6)
+    COPY_GROUP(7)
+    COPY_GROUP(8)
+    COPY_GROUP(9)
+    COPY_GROUP(10)
+    COPY_GROUP(11)
+    COPY_GROUP(12)
+    COPY_GROUP(13)
+    COPY_GROUP(14)
+    COPY_GROUP(15)
+
+    PAIR(D0, 2, P2, P2)
+    PAIR(D1, 1, P1, P1)
+    PAIR(D2, 2, P1, P2)
+    PAIR_NIB(D3, 2, P2, ta[n])
+    PAIR_NIB(D4, 2, P2, tb[n])
+    PAIR_LIT(D5, 2, P2, lit)
+    PAIR_NIB(D6, 1, P1, ta[n])
+    PAIR_NIB(D7, 1, P1, tb[n])
+    PAIR_LIT(D8, 1, P1, lit)
+    PAIR_NIB(D9, 1, ta[n], P1)
+    PAIR_NIB(DA, 1, tb[n], P1)
+    PAIR_LIT(DB, 1, lit, P1)
+    PAIR_NIB(DC, 2, ta[n], P2)
+    PAIR_NIB(DD, 2, tb[n], P2)
+    PAIR_LIT(DE, 2, lit, P2)
+    PAIR(DF, FB_PITCH, U, U)
+    PAIR(E0, FB_PITCH, UR, UR)
+    PAIR(E1, FB_PITCH, UR, U)
+    PAIR_NIB(E2, FB_PITCH, U, ta[n])
+    PAIR_NIB(E3, FB_PITCH, U, tb[n])
+    PAIR_LIT(E4, FB_PITCH, U, lit)
+    PAIR_NIB(E5, FB_PITCH, UR, ta[n])
+    PAIR_NIB(E6, FB_PITCH, UR, tb[n])
+    PAIR_LIT(E7, FB_PITCH, UR, lit)
+    PAIR_NIB(E8, FB_PITCH, ta[n], UR)
+    PAIR_NIB(E9, FB_PITCH, tb[n], UR)
+    PAIR_LIT(EA, FB_PITCH, lit, UR)
+    PAIR_NIB(EB, FB_PITCH, ta[n], U)
+    PAIR_NIB(EC, FB_PITCH, tb[n], U)
+    PAIR_LIT(ED, FB_PITCH, lit, U)
+    PAIR_LIT(EE, 0, ta[lit & 15], ta[lit >> 4])
+    PAIR_LIT(EF, 0, tb[lit & 15], ta[lit >> 4])
+    PAIR_LIT(F0, 0, ta[lit & 15], tb[lit >> 4])
+    PAIR_LIT(F1, 0, tb[lit & 15], tb[lit >> 4])
+    PAIR_NIB(FB, 0, ta[n], ta[n])
+    PAIR_NIB(FC, 0, tb[n], tb[n])
+    PAIR_LIT(FD, 0, lit, lit)
+
+op_F2 : {
+    unsigned v = p[0] | (p[1] << 8);
+    p += 2;
+    ENDED();
+    pair(0, [&](auto) -> unsigned { return v; });
+}
+    NEXT();
+op_F3 : {
+    unsigned n = *p++;
+    ENDED();
+    d += 2 * static_cast<int64_t>(n);
+}
+    NEXT();
+op_F4 : {
+    unsigned w = p[0] | (p[1] << 8);
+    p += 2;
+    ENDED();
+    d += w;
+}
+    NEXT();
+op_F5 : {
+    unsigned n = nibble();
+    ENDED();
+    put(d, ta[n]);
+    d += 2;
+}
+    NEXT();
+op_F6 : {
+    unsigned n = nibble();
+    ENDED();
+    put(d, tb[n]);
+    d += 2;
+}
+    NEXT();
+op_F7 : {
+    unsigned lit = *p++;
+    ENDED();
+    put(d, static_cast<uint8_t>(lit));
+    d += 2;
+}
+    NEXT();
+op_F8 : {
+    unsigned n = nibble();
+    ENDED();
+    put(d + 1, ta[n]);
+    d += 2;
+}
+    NEXT();
+op_F9 : {
+    unsigned n = nibble();
+    ENDED();
+    put(d + 1, tb[n]);
+    d += 2;
+}
+    NEXT();
+op_FA : {
+    unsigned lit = *p++;
+    ENDED();
+    put(d + 1, static_cast<uint8_t>(lit));
+    d += 2;
+}
+    NEXT();
+op_FE:
+    return 0;
+op_FF:
+    if (--bands == 0) return p < end ? *p : 0;
+    nib = 0;
+    band += static_cast<int64_t>(CG_BAND_ROWS) * FB_PITCH;
+    d = band;
+    NEXT();
+
+#undef NEXT
+#undef ENDED
+#undef P2
+#undef P1
+#undef U
+#undef UR
+#undef LR
+#undef PAIR
+#undef PAIR_NIB
+#undef PAIR_LIT
+#undef COPY
+#undef COPY_GROUP
+#undef COPY_LABELS
+}

@@ -1,0 +1,136 @@
+#include <algorithm>
+
+#include "command_fixture.h"
+#include "interpreter/commands.h"
+
+namespace {
+
+// The stepping rules written out plainly: the mirroring adjustments, 32-bit
+// steps truncated toward zero, a 16-bit fraction accumulator restarted on
+// every row with each carry advancing one more source byte, the row from
+// ypos truncated toward zero. Pixels whose source or destination lies
+// outside the buffer are left alone.
+void reference_zoom(std::vector<uint8_t>& fb, int32_t sx, int32_t sy, int32_t dx, int32_t dy,
+                    int32_t sw, int32_t sh, int32_t dw, int32_t dh, int32_t keyed, int32_t key) {
+    auto sgn = [](int32_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+    if (dw == 0 || dh == 0) return;
+    if (dw < 0) {
+        sx = sx + sw - sgn(sw);
+        dx = dx + dw + 1;
+        sw = -sw;
+        dw = -dw;
+    }
+    if (dh < 0) {
+        sy = sy + sh - sgn(sh);
+        dy = dy + dh + 1;
+        sh = -sh;
+        dh = -dh;
+    }
+    const int32_t xstep = (sw * 65536) / dw;
+    const int32_t ystep = (sh * 65536) / dh;
+    const int32_t step_int = xstep >> 16;  // the upper 16 bits, signed
+    const uint32_t step_frac = static_cast<uint32_t>(xstep) & 0xFFFF;
+    int32_t ypos = 0;
+    for (int32_t row = 0; row < dh; ++row) {
+        int64_t s = int64_t{sy + ypos / 65536} * 640 + sx;
+        const int64_t d = int64_t{dy + row} * 640 + dx;
+        uint32_t acc = 0;
+        for (int32_t k = 0; k < dw; ++k) {
+            const bool src_in = s >= 0 && s < FB_BYTES;
+            const bool dst_in = d + k >= 0 && d + k < FB_BYTES;
+            if (src_in && dst_in) {
+                const uint8_t v = fb[s];
+                if (!(keyed && v == static_cast<uint8_t>(key))) fb[d + k] = v;
+            }
+            acc += step_frac;
+            s += step_int + (acc > 0xFFFF ? 1 : 0);
+            acc &= 0xFFFF;
+        }
+        ypos += ystep;
+    }
+}
+
+struct ZoomCase {
+    const char* name;
+    int32_t sx, sy, dx, dy, sw, sh, dw, dh, keyed, key;
+};
+
+const ZoomCase ZOOM_CASES[] = {
+    {"plain copy", 10, 20, 300, 400, 64, 48, 64, 48, 0, 0},
+    {"double size", 0, 0, 100, 300, 40, 30, 80, 60, 0, 0},
+    {"half size", 5, 7, 200, 100, 120, 90, 60, 45, 0, 0},
+    {"odd ratios", 3, 9, 17, 250, 7, 5, 23, 19, 0, 0},
+    {"shrink by odd ratio", 1, 2, 400, 300, 101, 77, 13, 11, 0, 0},
+    {"mirror left-right", 0, 0, 500, 200, 50, 40, -50, 40, 0, 0},
+    {"mirror top-bottom", 0, 0, 100, 450, 50, 40, 50, -40, 0, 0},
+    {"mirror both and scale", 20, 10, 600, 590, 33, 21, -70, -45, 0, 0},
+    {"negative source width", 200, 10, 10, 300, -30, 20, 60, 20, 0, 0},
+    {"negative source height", 10, 200, 10, 300, 30, -20, 30, 41, 0, 0},
+    {"negative source and mirrored", 200, 100, 300, 400, -31, -17, -62, -9, 0, 0},
+    {"zero source width repeats a column", 40, 40, 0, 500, 0, 10, 30, 10, 0, 0},
+    {"zero source size repeats a pixel", 40, 40, 0, 500, 0, 0, 9, 7, 0, 0},
+    {"x beyond the row reaches the next", 600, 10, 620, 300, 80, 10, 80, 10, 0, 0},
+    {"keyed", 0, 0, 320, 240, 64, 64, 128, 96, 1, 0x37},
+    {"keyed key 256 is key 0", 0, 0, 320, 240, 64, 64, 100, 70, 1, 256},
+    {"keyed mirrored", 0, 0, 400, 300, 64, 64, -64, -64, 5, 0x80},
+    {"overlapping source and destination", 10, 10, 12, 11, 100, 80, 150, 120, 0, 0},
+    {"crosses the buffer start", 0, 100, -40, -30, 120, 80, 200, 90, 0, 0},
+    {"reads before the buffer start", 100, -50, 100, 100, 60, 100, 60, 100, 0, 0},
+    {"crosses the buffer end", 0, 0, 500, 560, 200, 80, 300, 100, 0, 0},
+    {"reads past the buffer end", 0, 560, 0, 100, 640, 100, 640, 50, 0, 0},
+    {"mirrored across the end", 0, 0, 639, 599, 64, 64, -128, -128, 1, 0},
+    {"far outside", 0, 0, 100000, 100000, 50, 50, 50, 50, 0, 0},
+    {"zero destination width", 0, 0, 10, 10, 50, 50, 0, 50, 0, 0},
+    {"zero destination height", 0, 0, 10, 10, 50, 50, 50, 0, 0, 0},
+};
+
+void PrintTo(const ZoomCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ZoomTest : public CommandTest, public ::testing::WithParamInterface<ZoomCase> {};
+
+TEST_P(ZoomTest, MatchesTheSteppingRules) {
+    const ZoomCase& c = GetParam();
+    std::vector<uint8_t> expected = buffer;
+    reference_zoom(expected, c.sx, c.sy, c.dx, c.dy, c.sw, c.sh, c.dw, c.dh, c.keyed, c.key);
+    run(cmd_zoom, {c.sx, c.sy, c.dx, c.dy, c.sw, c.sh, c.dw, c.dh, c.keyed, c.key});
+    const auto diff = std::mismatch(buffer.begin(), buffer.end(), expected.begin());
+    ASSERT_TRUE(diff.first == buffer.end())
+        << "first difference at byte " << (diff.first - buffer.begin());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZoomTest, ::testing::ValuesIn(ZOOM_CASES), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace_if(
+        name.begin(), name.end(), [](char ch) { return !isalnum(ch); }, '_');
+    return name;
+});
+
+class ZoomExamples : public CommandTest {};
+
+TEST_F(ZoomExamples, NegativeWidthMirrorsIntoTheColumnsLeftOfDx) {
+    for (int x = 0; x < 4; ++x) buffer[x] = static_cast<uint8_t>(10 + x);
+    run(cmd_zoom, {0, 0, 103, 200, 4, 1, -4, 1});
+    const uint8_t* row = &buffer[200 * 640 + 100];
+    EXPECT_EQ(std::vector<uint8_t>(row, row + 4), (std::vector<uint8_t>{13, 12, 11, 10}));
+}
+
+TEST_F(ZoomExamples, KeyedLeavesTheDestinationWhereTheSourceIsTheKey) {
+    buffer[0] = 0;
+    buffer[1] = 9;
+    buffer[640 * 300] = 44;
+    buffer[640 * 300 + 1] = 45;
+    run(cmd_zoom, {0, 0, 0, 300, 2, 1, 2, 1, 1, 0});
+    EXPECT_EQ(buffer[640 * 300], 44);
+    EXPECT_EQ(buffer[640 * 300 + 1], 9);
+}
+
+TEST_F(ZoomExamples, DoubleWidthRepeatsEverySourceByte) {
+    for (int x = 0; x < 3; ++x) buffer[x] = static_cast<uint8_t>(1 + x);
+    run(cmd_zoom, {0, 0, 0, 100, 3, 1, 6, 1});
+    const uint8_t* row = &buffer[100 * 640];
+    EXPECT_EQ(std::vector<uint8_t>(row, row + 6), (std::vector<uint8_t>{1, 1, 2, 2, 3, 3}));
+}
+
+}  // namespace

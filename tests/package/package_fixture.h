@@ -1,0 +1,105 @@
+// Packages written into a fresh temporary directory for each test, and the
+// loader, section and headless state put back to their start values.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "authoring/package_writer.h"
+#include "package/loader.h"
+#include "package/sections.h"
+#include "platform/headless/headless.h"
+#include "shell/input_options.h"
+#include "shell/settings.h"
+
+class PackageTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("tavro_pkg_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        loader = LoaderState{};
+        sections = SectionState{};
+        settings = Settings{};
+        input_options = InputOptions{};
+        headless.echo_messages = false;
+        headless_reset();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    void write(const std::string& name, const Bytes& bytes) const {
+        std::filesystem::create_directories((dir / name).parent_path());
+        std::ofstream out(dir / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    void write(const std::string& name, const std::string& text) const {
+        write(name, Bytes(text.begin(), text.end()));
+    }
+
+    // Writes the package (and in the plain layout its section files).
+    void write_package(const std::string& name, const PackageImage& image) const {
+        write(name, build_package(image));
+        if (!image.qls) {
+            for (auto& [file, bytes] : section_files(image)) write(file, bytes);
+        }
+    }
+
+    int load(const std::string& name, int mode = LOAD_OPEN) {
+        headless.messages.clear();
+        return load_package(path(name), mode);
+    }
+
+    // The texts of the message boxes shown since the last load.
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const RecordedMessage& m : headless.messages) out.push_back(m.text);
+        return out;
+    }
+    std::string last_error() const {
+        for (auto it = headless.messages.rbegin(); it != headless.messages.rend(); ++it) {
+            if (it->caption == "Error") return it->text;
+        }
+        return "";
+    }
+};
+
+inline Bytes bytes_of(std::initializer_list<int> values) {
+    Bytes out;
+    for (int v : values) out.push_back(static_cast<uint8_t>(v));
+    return out;
+}
+
+inline SectionLine section(const std::string& name, const Bytes& bytes,
+                           const std::string& condition = "") {
+    return SectionLine{condition, name, bytes};
+}
+
+inline SectionLine directive(const std::string& text, const std::string& condition = "") {
+    return SectionLine{condition, text, std::nullopt};
+}
+
+inline NakRecord picture(const Bytes& stream, uint8_t type = 1) {
+    NakRecord r;
+    r.kind = NakRecord::PICTURE;
+    r.type = type;
+    r.data = stream;
+    return r;
+}
+
+inline NakRecord palette(uint16_t first, const Bytes& rgb) {
+    NakRecord r;
+    r.kind = NakRecord::PALETTE;
+    r.first = first;
+    r.data = rgb;
+    return r;
+}

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "cg_test_util.h"
+#include "picture/frame_buffer.h"
+
+namespace {
+
+// The stepped copy exactly as described: a 16-bit accumulator and a carry.
+void reference_scale(const uint8_t* s, uint8_t* dst, uint32_t count, uint32_t frac, int32_t whole,
+                     bool keyed, uint32_t key) {
+    uint32_t acc = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        uint8_t v = *s;
+        if (!keyed || v != (key & 0xFF)) dst[k] = v;
+        acc += frac & 0xFFFF;
+        s += whole + (acc > 0xFFFF ? 1 : 0);
+        acc &= 0xFFFF;
+    }
+}
+
+// The rectangle copy in its unit order: odd byte, 2-byte unit, 4-byte units.
+void reference_copy(const uint8_t* src, uint8_t* dst, uint32_t w, uint32_t h) {
+    for (uint32_t r = 0; r < h; ++r, src += 640, dst += 640) {
+        uint32_t i = 0;
+        auto unit = [&](uint32_t n) {
+            uint8_t t[4];
+            for (uint32_t j = 0; j < n; ++j) t[j] = src[i + j];
+            for (uint32_t j = 0; j < n; ++j) dst[i + j] = t[j];
+            i += n;
+        };
+        if (w % 4 == 1 || w % 4 == 3) unit(1);
+        if (w % 4 == 2 || w % 4 == 3) unit(2);
+        while (i < w) unit(4);
+    }
+}
+
+TEST(ScaleRow, StepsMatchTheAccumulator) {
+    struct Case {
+        uint32_t frac;
+        int32_t whole;
+    } steps[] = {{0, 1},          {0x8000, 0}, {0, -1},      {0, 2},       {0x10000, 1},
+                 {0x5555, 0},     {0xC000, 1}, {0x4000, -1}, {0xFFFF, -2}, {0x1234, 3},
+                 {0xABCD8000, 0}, {0, 0},      {0x0001, 0}};
+    const uint32_t counts[] = {1, 3, 7, 8, 64, 333, 640};
+    for (const Case& st : steps) {
+        for (uint32_t count : counts) {
+            for (bool keyed : {false, true}) {
+                std::vector<uint8_t> buf = patterned(FB_BYTES, count), want = buf;
+                // Source in the middle of the buffer, destination rows below.
+                size_t src = 300 * 640 + 320, dst = 590 * 640;
+                uint32_t key = 0x100 | buf[src + 1];
+                if (keyed)
+                    scale_row_keyed(buf.data() + src, buf.data() + dst, count, st.frac, st.whole,
+                                    key);
+                else
+                    scale_row(buf.data() + src, buf.data() + dst, count, st.frac, st.whole);
+                reference_scale(want.data() + src, want.data() + dst, count, st.frac, st.whole,
+                                keyed, key);
+                ASSERT_TRUE(buf == want) << std::hex << st.frac << " " << std::dec << st.whole
+                                         << " count " << count << " keyed " << keyed;
+            }
+        }
+    }
+}
+
+TEST(ScaleRow, FloorForNegativeStepsAndSimpleCases) {
+    std::vector<uint8_t> row(64);
+    for (int i = 0; i < 64; ++i) row[i] = static_cast<uint8_t>(i);
+    std::vector<uint8_t> out(8, 0xEE);
+    scale_row(row.data(), out.data(), 6, 0x8000, 0);
+    EXPECT_EQ(out, (std::vector<uint8_t>{0, 0, 1, 1, 2, 2, 0xEE, 0xEE}));
+    // Step -0.5: floor(k * -0.5) gives 0, -1, -1, -2, -2.
+    scale_row(row.data() + 10, out.data(), 5, 0x8000, -1);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 5),
+              (std::vector<uint8_t>{10, 9, 9, 8, 8}));
+    scale_row(row.data() + 20, out.data(), 4, 0, -1);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 4),
+              (std::vector<uint8_t>{20, 19, 18, 17}));
+    std::fill(out.begin(), out.end(), 0xEE);
+    scale_row_keyed(row.data(), out.data(), 4, 0, 1, 256);  // key 256 is key 0
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 4),
+              (std::vector<uint8_t>{0xEE, 1, 2, 3}));
+}
+
+// A source that overlaps its destination row is read as it is written.
+TEST(ScaleRow, OverlappingRowsFollowTheByteOrder) {
+    const int32_t shifts[] = {-5, -1, 1, 3, 17};
+    for (int32_t shift : shifts) {
+        for (uint32_t frac : {0u, 0x8000u}) {
+            std::vector<uint8_t> buf = patterned(2000, shift + 50), want = buf;
+            scale_row(buf.data() + 1000, buf.data() + 1000 + shift, 200, frac, 1);
+            scale_row_keyed(buf.data() + 500, buf.data() + 500 + shift, 100, frac, 1, buf[501]);
+            reference_scale(want.data() + 1000, want.data() + 1000 + shift, 200, frac, 1, false, 0);
+            reference_scale(want.data() + 500, want.data() + 500 + shift, 100, frac, 1, true,
+                            want[501]);
+            ASSERT_TRUE(buf == want) << shift << " " << frac;
+        }
+    }
+}
+
+TEST(CopyRect, MatchesTheUnitOrderIncludingOverlaps) {
+    const uint32_t widths[] = {0, 1, 2, 3, 4, 5, 7, 15, 16, 31, 64, 100, 255, 257, 640, 700};
+    // Destination minus source: apart, same row overlaps both ways, rows
+    // below and above, and the small shifts where units differ from bytes.
+    const int32_t offsets[] = {-64000, 64000, 1, 2, 3, 4, 5, 17, -1, -3, -20, 640, -640, 641, 0};
+    for (uint32_t w : widths) {
+        for (int32_t off : offsets) {
+            for (uint32_t h : {0u, 1u, 3u}) {
+                std::vector<uint8_t> buf = patterned(FB_BYTES, w + h), want = buf;
+                size_t src = 200 * 640 + 5;
+                copy_rect(buf.data() + src, buf.data() + src + off, w, h);
+                reference_copy(want.data() + src, want.data() + src + off, w, h);
+                ASSERT_TRUE(buf == want) << "w " << w << " off " << off << " h " << h;
+            }
+        }
+    }
+}
+
+TEST(FillRect, FillsRowsWithTheLowByte) {
+    const uint32_t widths[] = {0, 1, 3, 8, 9, 64, 300, 640};
+    for (uint32_t w : widths) {
+        for (uint32_t h : {0u, 1u, 4u}) {
+            std::vector<uint8_t> buf = patterned(FB_BYTES, w), want = buf;
+            fill_rect(buf.data() + 640 * 10 + 3, w, h, 0x1FF);
+            for (uint32_t r = 0; r < h; ++r)
+                for (uint32_t i = 0; i < w; ++i) want[640 * (10 + r) + 3 + i] = 0xFF;
+            ASSERT_TRUE(buf == want) << w << "x" << h;
+        }
+    }
+}
+
+}  // namespace
