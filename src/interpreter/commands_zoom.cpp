@@ -87,6 +87,7 @@ void draw_row(const ZoomRow& row) {
 }  // namespace
 
 void cmd_zoom() {
+    if (!frame_buffer) return;  // no video driver has started
     int32_t sx = operand(0), sy = operand(1), dx = operand(2), dy = operand(3);
     int32_t sw = operand(4), sh = operand(5), dw = operand(6), dh = operand(7);
     if (dw == 0 || dh == 0) return;

@@ -2,45 +2,12 @@
 #include <climits>
 
 #include "command_fixture.h"
+#include "drawing_reference.h"
 #include "interpreter/commands.h"
 
 namespace {
 
-// m as copy_rect moves each row (an odd byte, a 2-byte unit, then 4-byte
-// units, each unit read whole before it is written) and orm byte by byte;
-// rows from the top at linear offsets. A byte whose source or destination
-// lies outside the buffer is skipped.
-void reference_rect(std::vector<uint8_t>& fb, bool or_mode, int32_t sx, int32_t sy, int32_t dx,
-                    int32_t dy, int32_t w, int32_t h, int32_t shift) {
-    auto inside = [](int64_t p) { return p >= 0 && p < FB_BYTES; };
-    for (int64_t r = 0; r < h; ++r) {
-        const int64_t s = (sy + r) * 640 + sx;
-        const int64_t d = (dy + r) * 640 + dx;
-        if (or_mode) {
-            for (int64_t k = 0; k < w; ++k)
-                if (inside(s + k) && inside(d + k))
-                    fb[d + k] |= static_cast<uint8_t>(fb[s + k] << (shift & 31));
-            continue;
-        }
-        std::vector<int64_t> unit_starts;
-        int64_t k = 0;
-        if (w & 1) unit_starts.push_back(k++);
-        if (w & 2) {
-            unit_starts.push_back(k);
-            k += 2;
-        }
-        for (; k < w; k += 4) unit_starts.push_back(k);
-        for (size_t u = 0; u < unit_starts.size(); ++u) {
-            const int64_t begin = unit_starts[u];
-            const int64_t end = u + 1 < unit_starts.size() ? unit_starts[u + 1] : w;
-            uint8_t unit[4] = {};
-            for (int64_t j = begin; j < end; ++j)
-                if (inside(s + j)) unit[j - begin] = fb[s + j];
-            for (int64_t j = begin; j < end; ++j)
-                if (inside(s + j) && inside(d + j)) fb[d + j] = unit[j - begin];
-        }
-    }
-}
+using drawing_reference::reference_rect;
 
 struct RectCase {
     const char* name;
