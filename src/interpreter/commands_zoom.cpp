@@ -28,10 +28,10 @@ int32_t sign(int32_t a) {
     return (a > 0) - (a < 0);
 }
 
-// (size x 65536) / count in 32 bits, truncated toward zero; count is never 0.
+// (size x 65536) / count in 32 bits, truncated toward zero. After the
+// mirroring count is positive or -2^31, so the division cannot overflow.
 int32_t fixed_step(int32_t size, int32_t count) {
     const int32_t scaled = static_cast<int32_t>(static_cast<uint32_t>(size) << 16);
-    if (count == -1) return wrap_neg(scaled);
     return scaled / count;
 }
 
