@@ -10,10 +10,11 @@
 // once whether everything it reads and writes lies inside the buffer
 // [frame_buffer, frame_buffer + frame_buffer_bytes); if so it runs on the
 // fast path with word moves, otherwise pixel by pixel, reading 0 outside the
-// buffer and writing nothing there. Near the end of the stream the last bytes
-// are moved into a small padded copy so that operand reads never leave it; an
-// instruction whose operands run past the end ends the picture as 0xFE does.
+// buffer and writing nothing there. The instructions are decoded from a
+// padded copy of the stream so that no read leaves it; an instruction whose
+// operands run past the end ends the picture as 0xFE does.
 #include <cstring>
+#include <vector>
 
 #include "picture/cg.h"
 #include "picture/cg_opcodes.h"
@@ -113,6 +114,36 @@ CG_INLINE void copy_back(uint8_t* w, uint32_t len) {
     }
 }
 
+// Per (nibble pending, opcode): operand bytes in bits 0-1, and in bit 2
+// whether a nibble is pending after the instruction.
+struct Lookahead {
+    uint8_t v[512];
+    constexpr Lookahead() : v() {
+        for (unsigned has = 0; has < 2; ++has)
+            for (unsigned op = 0; op < 256; ++op) {
+                unsigned size = 0, after = has;
+                switch (cg_operand(op)) {
+                    case CG_NONE:
+                        break;
+                    case CG_NIBBLE:
+                        size = has ? 0 : 1;
+                        after = !has;
+                        break;
+                    case CG_BYTE:
+                        size = 1;
+                        break;
+                    case CG_WORD:
+                        size = 2;
+                        break;
+                }
+                if (op == CG_OP_BAND_END) after = 0;
+                v[has * 256 + op] = static_cast<uint8_t>(size | (after << 2));
+            }
+    }
+};
+constexpr Lookahead LOOKAHEAD_TABLE;
+constexpr const uint8_t* LOOKAHEAD = LOOKAHEAD_TABLE.v;
+
 }  // namespace
 
 int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
@@ -123,10 +154,16 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
 
     uint8_t* const fb = frame_buffer;
     const int64_t bytes = fb ? static_cast<int64_t>(frame_buffer_bytes) : 0;
-    const uint8_t* p = stream + 32;
-    const uint8_t* end = stream + size;
-    uint8_t pad[8];
-    bool padded = false;
+    // The instructions in a copy followed by 16 bytes of 0xFE: operand reads
+    // and the look-ahead below never leave it, and a missing opcode reads as
+    // the end of the picture.
+    static thread_local std::vector<uint8_t> copy;
+    const size_t length = size - 32;
+    copy.resize(length + 16);
+    std::memcpy(copy.data(), stream + 32, length);
+    std::memset(copy.data() + length, 0xFE, 16);
+    const uint8_t* p = copy.data();
+    const uint8_t* const end = p + length;
 
     int64_t band = static_cast<int64_t>(y) * FB_PITCH + x;
     int64_t d = band;
@@ -173,10 +210,19 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
         for (int64_t o = from; o < to; ++o) fb[o] = get(o - dist);
     };
 
-#define NEXT()                                       \
-    do {                                             \
-        if (CG_UNLIKELY(end - p < 4)) goto near_end; \
-        goto* table[*p++];                           \
+// Dispatch one instruction ahead: `nt` already holds the handler of the
+// next instruction and `q` its position, so the jump does not wait for the
+// opcode and table loads; meanwhile the one after is looked up, its position
+// found from the operand sizes (LOOKAHEAD, by opcode and nibble state).
+#define NEXT()                             \
+    do {                                   \
+        const void* jump = nt;             \
+        unsigned e = LOOKAHEAD[qhas | *q]; \
+        q += 1 + (e & 3);                  \
+        qhas = (e & 4) << 6;               \
+        nt = table[*q];                    \
+        ++p;                               \
+        goto* jump;                        \
     } while (0)
 #define ENDED() \
     if (CG_UNLIKELY(p > end)) return 0
@@ -227,8 +273,9 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
     NEXT();
 #define COPY_GROUP(g)                                                                       \
     COPY(g, 0)                                                                              \
-    COPY(g, 1) COPY(g, 2) COPY(g, 3) COPY(g, 4) COPY(g, 5) COPY(g, 6) COPY(g, 7) COPY(g, 8) \
-        COPY(g, 9) COPY(g, 10) COPY(g, 11) COPY(g, 12)
+    COPY(g, 1)                                                                              \
+    COPY(g, 2) COPY(g, 3) COPY(g, 4) COPY(g, 5) COPY(g, 6) COPY(g, 7) COPY(g, 8) COPY(g, 9) \
+        COPY(g, 10) COPY(g, 11) COPY(g, 12)
 #define COPY_LABELS(g)                                                                  \
     &&copy_##g##_0, &&copy_##g##_1, &&copy_##g##_2, &&copy_##g##_3, &&copy_##g##_4,     \
         &&copy_##g##_5, &&copy_##g##_6, &&copy_##g##_7, &&copy_##g##_8, &&copy_##g##_9, \
@@ -250,20 +297,10 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
         &&op_FC,         &&op_FD,         &&op_FE,         &&op_FF,
     };
 
+    const uint8_t* q = p;
+    unsigned qhas = 0;  // 256 when a nibble is pending before the instruction at q
+    const void* nt = table[*q];
     NEXT();
-
-near_end:
-    // Fewer than 4 bytes left: continue in a copy padded with 0xFE, so that
-    // operand reads stay in bounds and a missing opcode reads as the end.
-    if (!padded) {
-        size_t rest = static_cast<size_t>(end - p);
-        std::memcpy(pad, p, rest);
-        std::memset(pad + rest, 0xFE, sizeof pad - rest);
-        p = pad;
-        end = pad + rest;
-        padded = true;
-    }
-    goto* table[*p++];
 
     COPY_GROUP(0)
     COPY_GROUP(1)

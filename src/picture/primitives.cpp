@@ -5,6 +5,11 @@
 
 #include "picture/frame_buffer.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define TAVRO_X86 1
+#endif
+
 namespace {
 
 inline uint64_t load64(const uint8_t* p) {
@@ -35,16 +40,8 @@ inline void copy_bytes(uint8_t* dst, const uint8_t* src, uint32_t n) {
             return;
         }
         uint32_t i = 0;
-        for (; i + 16 <= n; i += 16) {
-            uint64_t a = load64(src + i), b = load64(src + i + 8);
-            store64(dst + i, a);
-            store64(dst + i + 8, b);
-        }
-        if (i < n) {
-            uint64_t a = load64(src + n - 16), b = load64(src + n - 8);
-            store64(dst + n - 16, a);
-            store64(dst + n - 8, b);
-        }
+        for (; i + 16 <= n; i += 16) std::memcpy(dst + i, src + i, 16);
+        if (i < n) std::memcpy(dst + n - 16, src + n - 16, 16);
     } else if (n >= 8) {
         uint64_t a = load64(src), b = load64(src + n - 8);
         store64(dst, a);
@@ -106,19 +103,17 @@ void copy_row_repeating(const uint8_t* src, uint8_t* dst, uint32_t width, uint32
     }
 }
 
-// Stepped copy with the 16-bit carry, four bytes per turn, count tested
-// after every byte.
+// Stepped copy: byte k comes from src + floor(k * S / 65536), which is what
+// the 16-bit accumulator and its carry give; a 64-bit position gives it
+// without the carry chain. Four bytes per turn, count tested after each.
 template <bool Keyed>
-void scale_generic(const uint8_t* s, uint8_t* dst, uint32_t count, uint16_t frac, int32_t whole,
-                   uint8_t key) {
-    uint32_t acc = 0;
+void scale_generic(const uint8_t* s, uint8_t* dst, uint32_t count, int64_t step, uint8_t key) {
+    int64_t pos = 0;
     uint32_t k = 0;
     auto one = [&]() {
-        uint8_t v = *s;
+        uint8_t v = s[pos >> 16];
         if (!Keyed || v != key) dst[k] = v;
-        acc += frac;
-        s += whole + static_cast<int32_t>(acc >> 16);
-        acc &= 0xFFFF;
+        pos += step;
         ++k;
     };
     while (k + 4 <= count) {
@@ -141,65 +136,123 @@ bool scale_overlaps(const uint8_t* src, const uint8_t* dst, uint32_t count, int6
     return lo <= d1 && d0 <= hi;
 }
 
+#if defined(TAVRO_X86)
+// Wider forms of the common steps, used when the processor has AVX2. Each
+// handles whole 32-byte blocks and returns how many bytes it did.
+const bool have_avx2 = __builtin_cpu_supports("avx2");
+
+__attribute__((target("avx2"))) uint32_t keyed_avx2(const uint8_t* src, uint8_t* dst,
+                                                    uint32_t count, uint8_t key) {
+    const __m256i keys = _mm256_set1_epi8(static_cast<char>(key));
+    uint32_t k = 0;
+    for (; k + 32 <= count; k += 32) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k));
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + k));
+        __m256i keep = _mm256_cmpeq_epi8(s, keys);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), _mm256_blendv_epi8(s, d, keep));
+    }
+    return k;
+}
+
+__attribute__((target("avx2"))) uint32_t mirror_avx2(const uint8_t* src, uint8_t* dst,
+                                                     uint32_t count) {
+    const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+                                             15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    uint32_t k = 0;
+    for (; k + 32 <= count; k += 32) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src - k - 31));
+        v = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), 0x4E);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), v);
+    }
+    return k;
+}
+
+__attribute__((target("avx2"))) uint32_t double_avx2(const uint8_t* src, uint8_t* dst,
+                                                     uint32_t count) {
+    uint32_t k = 0;
+    for (; k + 32 <= count; k += 32) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k / 2));
+        __m256i x = _mm256_permute4x64_epi64(_mm256_castsi128_si256(v), 0x50);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), _mm256_unpacklo_epi8(x, x));
+    }
+    return k;
+}
+#endif
+
 }  // namespace
 
 void scale_row(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                int32_t step_int) {
     if (count == 0) return;
-    uint16_t frac = static_cast<uint16_t>(step_frac);
-    int64_t step = static_cast<int64_t>(step_int) * 65536 + frac;
-    if (scale_overlaps(src, dst, count, step)) {
-        scale_generic<false>(src, dst, count, frac, step_int, 0);
+    const int64_t step = static_cast<int64_t>(step_int) * 65536 + (step_frac & 0xFFFF);
+    if (step == 65536 && (dst + count <= src || src + count <= dst)) {
+        copy_bytes(dst, src, count);
         return;
     }
-    if (step == 65536) {
-        copy_bytes(dst, src, count);
-    } else if (step == -65536) {
-        // Backwards from src: reverse 8 bytes at a time.
-        uint32_t k = 0;
-        for (; k + 8 <= count; k += 8) store64(dst + k, __builtin_bswap64(load64(src - k - 7)));
+    if (scale_overlaps(src, dst, count, step)) {
+        scale_generic<false>(src, dst, count, step, 0);
+        return;
+    }
+    uint32_t k = 0;
+#if defined(TAVRO_X86)
+    if (step == -65536) {
+        // Backwards from src, 16 bytes at a time: reverse the dwords, the
+        // words in each dword, then the bytes in each word.
+        if (have_avx2 && count >= 256) k = mirror_avx2(src, dst, count);
+        for (; k + 16 <= count; k += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src - k - 15));
+            v = _mm_shuffle_epi32(v, 0x1B);
+            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), v);
+        }
         for (; k < count; ++k) dst[k] = src[-static_cast<intptr_t>(k)];
-    } else if (step == 32768) {
+        return;
+    }
+    if (step == 32768) {
         // Every source byte twice.
-        uint32_t k = 0;
-        for (; k + 8 <= count; k += 8) {
-            uint32_t v;
-            std::memcpy(&v, src + k / 2, 4);
-            uint64_t x = v;
-            x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
-            x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
-            store64(dst + k, x | (x << 8));
+        if (have_avx2 && count >= 256) k = double_avx2(src, dst, count);
+        for (; k + 16 <= count; k += 16) {
+            __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + k / 2));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_unpacklo_epi8(v, v));
         }
         for (; k < count; ++k) dst[k] = src[k / 2];
-    } else {
-        scale_generic<false>(src, dst, count, frac, step_int, 0);
+        return;
     }
+#endif
+    scale_generic<false>(src, dst, count, step, 0);
 }
 
 void scale_row_keyed(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                      int32_t step_int, uint32_t key) {
     if (count == 0) return;
-    uint16_t frac = static_cast<uint16_t>(step_frac);
-    uint8_t k8 = static_cast<uint8_t>(key);
-    int64_t step = static_cast<int64_t>(step_int) * 65536 + frac;
+    const uint8_t k8 = static_cast<uint8_t>(key);
+    const int64_t step = static_cast<int64_t>(step_int) * 65536 + (step_frac & 0xFFFF);
     if (step == 65536 && !scale_overlaps(src, dst, count, step)) {
-        // Eight bytes at a time: keep the destination where the source is the key.
-        uint64_t keys = ONES * k8;
+        // Keep the destination where the source is the key.
         uint32_t k = 0;
+#if defined(TAVRO_X86)
+        if (have_avx2 && count >= 256) k = keyed_avx2(src, dst, count, k8);
+        const __m128i keys = _mm_set1_epi8(static_cast<char>(k8));
+        for (; k + 16 <= count; k += 16) {
+            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + k));
+            __m128i keep = _mm_cmpeq_epi8(s, keys);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k),
+                             _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, s)));
+        }
+#endif
+        const uint64_t keys64 = ONES * k8;
         for (; k + 8 <= count; k += 8) {
             uint64_t s = load64(src + k);
-            uint64_t keep = zero_byte_mask(s ^ keys);
-            if (keep == 0) {
-                store64(dst + k, s);
-            } else if (keep != ~0ull) {
-                store64(dst + k, (s & ~keep) | (load64(dst + k) & keep));
-            }
+            uint64_t keep = zero_byte_mask(s ^ keys64);
+            store64(dst + k, (s & ~keep) | (load64(dst + k) & keep));
         }
         for (; k < count; ++k)
             if (src[k] != k8) dst[k] = src[k];
         return;
     }
-    scale_generic<true>(src, dst, count, frac, step_int, k8);
+    scale_generic<true>(src, dst, count, step, k8);
 }
 
 void copy_rect(const uint8_t* src, uint8_t* dst, uint32_t width, uint32_t height) {
