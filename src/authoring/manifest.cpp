@@ -214,7 +214,12 @@ PackageImage image_from_manifest(const json& m, const std::filesystem::path& bas
     std::string encoding = text_field(m, "script_encoding", "utf-8");
     std::string text(script.begin(), script.end());
     if (encoding == "utf-8") {
-        image.script = crlf_lines(package_text(text, "script"));
+        std::string cp = utf8_to_cp932(text);
+        if (cp932_to_utf8(cp) != text) {
+            throw ManifestError(m["script"].get<std::string>() +
+                                ": the script holds text that is not UTF-8 or not in CP932");
+        }
+        image.script = crlf_lines(cp);
     } else if (encoding == "cp932") {
         image.script = text;
     } else {

@@ -51,6 +51,9 @@ Command pack_command("pack", "Build a package from a manifest", [](CLI::App& app
         } catch (const std::exception& e) {
             return refuse_pack(e.what());
         }
+        std::filesystem::path out_dir = std::filesystem::path(o->out).parent_path();
+        std::error_code ec;
+        if (!out_dir.empty()) std::filesystem::create_directories(out_dir, ec);
         if (!write_file(o->out, package.data(), package.size())) {
             return refuse_pack("cannot write " + o->out);
         }
