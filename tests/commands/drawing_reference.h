@@ -62,6 +62,7 @@ inline void reference_zoom(std::vector<uint8_t>& fb, int32_t sx, int32_t sy, int
 inline void reference_rect(std::vector<uint8_t>& fb, bool or_mode, int32_t sx, int32_t sy,
                            int32_t dx, int32_t dy, int32_t w, int32_t h, int32_t shift) {
     auto inside = [](int64_t p) { return p >= 0 && p < FB_BYTES; };
+    if (w <= 0 || h <= 0) return;  // negative sizes draw nothing
     for (int64_t r = 0; r < h; ++r) {
         const int64_t s = (sy + r) * 640 + sx;
         const int64_t d = (dy + r) * 640 + dx;

@@ -34,6 +34,7 @@ const RectCase RECT_CASES[] = {
     {"entirely outside", 0, 0, 0, 600, 100, 10, 0},
     {"zero width", 0, 0, 10, 10, 0, 10, 0},
     {"negative height", 0, 0, 10, 10, 10, -3, 0},
+    {"negative odd width", -3, 0, 512, 0, -217, 768, 0},
 };
 
 void PrintTo(const RectCase& c, std::ostream* os) {
