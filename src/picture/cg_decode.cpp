@@ -2,9 +2,10 @@
 //
 // Threaded dispatch: every opcode has its own handler (each copy opcode with
 // its distance and, for the short forms, its length fixed at compile time),
-// and each handler ends by fetching the next opcode and jumping through the
-// 256-entry table. The stream position, dest and the nibble buffer stay in
-// local variables the compiler keeps in registers.
+// and each handler ends by jumping through the 256-entry table to the next
+// one, whose address was looked up one instruction earlier. The stream
+// position, dest and the nibble buffer stay in local variables the compiler
+// keeps in registers.
 //
 // Safety: the stream and the buffer are untrusted. Each instruction checks
 // once whether everything it reads and writes lies inside the buffer
@@ -178,7 +179,7 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
         if (inside(o)) fb[o] = v;
     };
     // Without a branch: the pending nibble, or the low half of the next byte
-    // (which may be read even when not used: at least 4 bytes are readable).
+    // (which may be read even when not used: the copy is padded).
     auto nibble = [&]() -> unsigned {
         unsigned b = *p;
         unsigned has = nib >> 4;
