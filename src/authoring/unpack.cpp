@@ -105,7 +105,7 @@ PictureFile picture_image(const Bytes& stream, const std::array<uint8_t, 768>& p
 std::array<uint8_t, 768> chosen_palette(const PackageImage& image, int number) {
     std::array<uint8_t, 768> rgb{};
     int32_t next = 0;
-    static const std::regex pal_directive(R"(\\pal(-?[0-9]+).*)");
+    static const std::regex pal_directive(R"(\\pal(-?[0-9]{1,9}).*)");
     for (const SectionLine& line : image.lines) {
         std::string text = line.condition.empty() ? line.text : line.condition + ":" + line.text;
         size_t body = 0;

@@ -129,8 +129,6 @@ int load_steps(LoadContext& ctx, const std::string& name, int mode) {
         text_size = 0;
         if (got == 8 && std::fread(head + 8, 1, 2, ctx.package) == 2)
             text_size = head[8] | (head[9] << 8);
-        // A text part that runs past the file is not a package.
-        if (text_size > file_size - 10) return ctx.fail(not_playable);
     } else if (fseeko(ctx.package, 0, SEEK_SET) != 0) {
         return ctx.fail(not_playable);
     }
@@ -150,7 +148,9 @@ int load_steps(LoadContext& ctx, const std::string& name, int mode) {
         return ctx.fail("Cannot allocate memory (" + std::to_string(alloc) + ")\n");
     }
     size_t size = static_cast<size_t>(text_size);
-    if (std::fread(text.data(), 1, size, ctx.package) != size) return ctx.fail(not_playable);
+    // A text part that runs past the end of the file keeps zero bytes where
+    // the file ends.
+    (void)std::fread(text.data(), 1, size, ctx.package);
 
     // Magic and version.
     size_t p = 5;

@@ -152,6 +152,12 @@ TEST_F(PackageTest, TruncatedTextIsNotPlayable) {
     write("q.qls", bytes_of({'Q', 'L', 'S', 0, 0, 0, 0, 0, 50, 0, 'Q', 'L', 'O', 'R', 'N'}));
     EXPECT_EQ(load("q.qls"), 1);
     EXPECT_EQ(last_error(), path("q.qls") + ": 再生できるファイルではありません.");
+    // A text size past the end of the file reads as zero bytes there.
+    std::string text = "QLORN 1.31\r\n.\r\n.\r\n.\r\n\\\r\n";
+    Bytes file = bytes_of({'Q', 'L', 'S', 0, 0, 0, 0, 0, int(text.size()) + 20, 0});
+    file.insert(file.end(), text.begin(), text.end());
+    write("q.qls", file);
+    EXPECT_EQ(load("q.qls"), 0) << last_error();
 }
 
 TEST_F(PackageTest, CandidatesAndExtensions) {
