@@ -19,18 +19,21 @@ uint32_t linear_position(int32_t x, int32_t y) {
 }  // namespace
 
 void cmd_pset() {
+    if (!frame_buffer) return;  // no video driver has started
     const uint32_t p = linear_position(operand(0), operand(1));
     if (p > FB_BYTES - 1) return;
     frame_buffer[p] = static_cast<uint8_t>(operand(2));
 }
 
 void cmd_point() {
+    if (!frame_buffer) return;  // no video driver has started
     const uint32_t p = linear_position(operand(1), operand(2));
     if (p > FB_BYTES - 1) return;
     write_variable(operand(0), frame_buffer[p]);
 }
 
 void cmd_psetw() {
+    if (!frame_buffer) return;  // no video driver has started
     const uint32_t p = linear_position(operand(0), operand(1));
     if (p > FB_BYTES - 2) return;
     const uint32_t value = static_cast<uint32_t>(operand(2));
@@ -39,6 +42,7 @@ void cmd_psetw() {
 }
 
 void cmd_pointw() {
+    if (!frame_buffer) return;  // no video driver has started
     const uint32_t p = linear_position(operand(1), operand(2));
     if (p > FB_BYTES - 2) return;
     const uint16_t word = static_cast<uint16_t>(frame_buffer[p] | frame_buffer[p + 1] << 8);

@@ -84,6 +84,7 @@ void copy_part_row(uint8_t* fb, int64_t d, int64_t s, int64_t width, int64_t beg
 }  // namespace
 
 void cmd_m() {
+    if (!frame_buffer) return;  // no video driver has started
     uint8_t* fb = frame_buffer;
     const int32_t width = operand(4);
     for_each_clipped_row(
@@ -97,6 +98,7 @@ void cmd_m() {
 }
 
 void cmd_orm() {
+    if (!frame_buffer) return;  // no video driver has started
     const unsigned shift = static_cast<unsigned>(operand(6)) & 31;
     if (shift >= 8) return;  // every shifted byte is 0
     uint8_t* fb = frame_buffer;
@@ -121,6 +123,7 @@ void cmd_orm() {
 }
 
 void cmd_box() {
+    if (!frame_buffer) return;  // no video driver has started
     int32_t x1 = operand(0), y1 = operand(1), x2 = operand(2), y2 = operand(3);
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);

@@ -28,10 +28,10 @@ int32_t sign(int32_t a) {
     return (a > 0) - (a < 0);
 }
 
-// (size x 65536) / count in 32 bits, truncated toward zero; count is never 0.
+// (size x 65536) / count in 32 bits, truncated toward zero. After the
+// mirroring count is positive or -2^31, so the division cannot overflow.
 int32_t fixed_step(int32_t size, int32_t count) {
     const int32_t scaled = static_cast<int32_t>(static_cast<uint32_t>(size) << 16);
-    if (count == -1) return wrap_neg(scaled);
     return scaled / count;
 }
 
@@ -87,6 +87,7 @@ void draw_row(const ZoomRow& row) {
 }  // namespace
 
 void cmd_zoom() {
+    if (!frame_buffer) return;  // no video driver has started
     int32_t sx = operand(0), sy = operand(1), dx = operand(2), dy = operand(3);
     int32_t sw = operand(4), sh = operand(5), dw = operand(6), dh = operand(7);
     if (dw == 0 || dh == 0) return;

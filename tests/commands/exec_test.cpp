@@ -189,7 +189,7 @@ TEST_F(SoundExecTest, ChainStartsAtTheQueuePollAfterTheSoundEnds) {
 }
 
 TEST_F(SoundExecTest, StopEndsTheWait) {
-    const ToolResult r = run_sounds("pcml0,3:pst4:pwt4:=@1,P\r\n\\");
+    const ToolResult r = run_sounds("pcml0,3:pwt0:pwt1:pst4:pwt4:=@1,P\r\n\\");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.json["sounds"].size(), 1u);
     EXPECT_EQ(r.json["clock_ms"], 0);

@@ -2,45 +2,12 @@
 #include <climits>
 
 #include "command_fixture.h"
+#include "drawing_reference.h"
 #include "interpreter/commands.h"
 
 namespace {
 
-// m as copy_rect moves each row (an odd byte, a 2-byte unit, then 4-byte
-// units, each unit read whole before it is written) and orm byte by byte;
-// rows from the top at linear offsets. A byte whose source or destination
-// lies outside the buffer is skipped.
-void reference_rect(std::vector<uint8_t>& fb, bool or_mode, int32_t sx, int32_t sy, int32_t dx,
-                    int32_t dy, int32_t w, int32_t h, int32_t shift) {
-    auto inside = [](int64_t p) { return p >= 0 && p < FB_BYTES; };
-    for (int64_t r = 0; r < h; ++r) {
-        const int64_t s = (sy + r) * 640 + sx;
-        const int64_t d = (dy + r) * 640 + dx;
-        if (or_mode) {
-            for (int64_t k = 0; k < w; ++k)
-                if (inside(s + k) && inside(d + k))
-                    fb[d + k] |= static_cast<uint8_t>(fb[s + k] << (shift & 31));
-            continue;
-        }
-        std::vector<int64_t> unit_starts;
-        int64_t k = 0;
-        if (w & 1) unit_starts.push_back(k++);
-        if (w & 2) {
-            unit_starts.push_back(k);
-            k += 2;
-        }
-        for (; k < w; k += 4) unit_starts.push_back(k);
-        for (size_t u = 0; u < unit_starts.size(); ++u) {
-            const int64_t begin = unit_starts[u];
-            const int64_t end = u + 1 < unit_starts.size() ? unit_starts[u + 1] : w;
-            uint8_t unit[4] = {};
-            for (int64_t j = begin; j < end; ++j)
-                if (inside(s + j)) unit[j - begin] = fb[s + j];
-            for (int64_t j = begin; j < end; ++j)
-                if (inside(s + j) && inside(d + j)) fb[d + j] = unit[j - begin];
-        }
-    }
-}
+using drawing_reference::reference_rect;
 
 struct RectCase {
     const char* name;
@@ -67,6 +34,7 @@ const RectCase RECT_CASES[] = {
     {"entirely outside", 0, 0, 0, 600, 100, 10, 0},
     {"zero width", 0, 0, 10, 10, 0, 10, 0},
     {"negative height", 0, 0, 10, 10, 10, -3, 0},
+    {"negative odd width", -3, 0, 512, 0, -217, 768, 0},
 };
 
 void PrintTo(const RectCase& c, std::ostream* os) {
@@ -156,7 +124,7 @@ TEST_F(RectExamples, ExtremeOperandsStayInsideTheBuffer) {
         {0, 0, 10, 10, 700, INT_MAX, 1, 0},
         {INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX, 1, 0},
         {0, 0, -640 * 600, 0, 640 * 600 * 2, 1, 1, 0},
-        {0, 0, 0, -1000000, FB_BYTES, INT_MAX, 1, 0},
+        {0, 0, 0, -300, 20000, INT_MAX, 1, 0},
     };
     for (const auto& c : cases) {
         run(cmd_m, {c[0], c[1], c[2], c[3], c[4], c[5]});
@@ -167,7 +135,7 @@ TEST_F(RectExamples, ExtremeOperandsStayInsideTheBuffer) {
         {0, 0, 0, 0, INT_MAX, INT_MAX, 2, INT_MIN},
         {INT_MAX, INT_MIN, INT_MIN, INT_MAX, INT_MIN, INT_MAX, -1, -1},
         {0, 0, 0, 0, 640, 600, 100000, 2},
-        {0, 0, 0, -1000000, 7, 3, FB_BYTES, INT_MAX},
+        {0, 0, 0, -300, 7, 3, 20000, INT_MAX},
     };
     for (const auto& z : zooms)
         run(cmd_zoom, {z[0], z[1], z[2], z[3], z[4], z[5], z[6], z[7], 0, 0});

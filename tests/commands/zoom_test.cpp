@@ -1,54 +1,12 @@
 #include <algorithm>
 
 #include "command_fixture.h"
+#include "drawing_reference.h"
 #include "interpreter/commands.h"
 
 namespace {
 
-// The stepping rules written out plainly: the mirroring adjustments, 32-bit
-// steps truncated toward zero, a 16-bit fraction accumulator restarted on
-// every row with each carry advancing one more source byte, the row from
-// ypos truncated toward zero. Pixels whose source or destination lies
-// outside the buffer are left alone.
-void reference_zoom(std::vector<uint8_t>& fb, int32_t sx, int32_t sy, int32_t dx, int32_t dy,
-                    int32_t sw, int32_t sh, int32_t dw, int32_t dh, int32_t keyed, int32_t key) {
-    auto sgn = [](int32_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
-    if (dw == 0 || dh == 0) return;
-    if (dw < 0) {
-        sx = sx + sw - sgn(sw);
-        dx = dx + dw + 1;
-        sw = -sw;
-        dw = -dw;
-    }
-    if (dh < 0) {
-        sy = sy + sh - sgn(sh);
-        dy = dy + dh + 1;
-        sh = -sh;
-        dh = -dh;
-    }
-    const int32_t xstep = (sw * 65536) / dw;
-    const int32_t ystep = (sh * 65536) / dh;
-    const int32_t step_int = xstep >> 16;  // the upper 16 bits, signed
-    const uint32_t step_frac = static_cast<uint32_t>(xstep) & 0xFFFF;
-    int32_t ypos = 0;
-    for (int32_t row = 0; row < dh; ++row) {
-        int64_t s = int64_t{sy + ypos / 65536} * 640 + sx;
-        const int64_t d = int64_t{dy + row} * 640 + dx;
-        uint32_t acc = 0;
-        for (int32_t k = 0; k < dw; ++k) {
-            const bool src_in = s >= 0 && s < FB_BYTES;
-            const bool dst_in = d + k >= 0 && d + k < FB_BYTES;
-            if (src_in && dst_in) {
-                const uint8_t v = fb[s];
-                if (!(keyed && v == static_cast<uint8_t>(key))) fb[d + k] = v;
-            }
-            acc += step_frac;
-            s += step_int + (acc > 0xFFFF ? 1 : 0);
-            acc &= 0xFFFF;
-        }
-        ypos += ystep;
-    }
-}
+using drawing_reference::reference_zoom;
 
 struct ZoomCase {
     const char* name;
