@@ -113,11 +113,14 @@ MonoSound resample(const MonoSound& sound, uint32_t rate) {
 }
 
 std::vector<uint8_t> write_wav(const MonoSound& sound) {
-    std::vector<uint8_t> out;
     uint32_t n = static_cast<uint32_t>(sound.samples.size());
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    std::vector<uint8_t> out;
+    out.reserve(44 + size_t(n) + 1);
+    auto tag = [&out](const char (&t)[5]) { out.insert(out.end(), t, t + 4); };
+    tag("RIFF");
     put(out, 36 + n + (n & 1), 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    tag("WAVE");
+    tag("fmt ");
     put(out, 16, 4);
     put(out, 1, 2);  // PCM
     put(out, 1, 2);  // mono
@@ -125,7 +128,7 @@ std::vector<uint8_t> write_wav(const MonoSound& sound) {
     put(out, sound.rate, 4);  // bytes per second
     put(out, 1, 2);           // block align
     put(out, 8, 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    tag("data");
     put(out, n, 4);
     out.insert(out.end(), sound.samples.begin(), sound.samples.end());
     if (n & 1) out.push_back(0);
