@@ -9,7 +9,7 @@
 #include "interpreter/interpreter.h"
 #include "package/loader.h"
 #include "platform/headless/headless.h"
-#include "shell/headless_run.h"
+#include "platform/headless/headless_run.h"
 #include "shell/settings.h"
 #include "video/video.h"
 

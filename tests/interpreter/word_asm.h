@@ -14,7 +14,7 @@
 #include "package/loader.h"
 #include "picture/palette.h"
 #include "platform/headless/headless.h"
-#include "shell/headless_run.h"
+#include "platform/headless/headless_run.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "video/video.h"

@@ -20,7 +20,7 @@
 #include "picture/frame_buffer.h"
 #include "picture/palette.h"
 #include "platform/headless/headless.h"
-#include "shell/headless_run.h"
+#include "platform/headless/headless_run.h"
 #include "shell/input_options.h"
 #include "shell/settings.h"
 #include "shell/shell.h"

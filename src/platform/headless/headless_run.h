@@ -1,5 +1,7 @@
-// The main loop on the headless platform, run in virtual time: the shell's
-// headless mode and `qlstool exec` both drive the interpreter through it.
+// The main loop on the headless platform, in virtual time: `qlstool exec`,
+// the player's headless mode and the tests drive the interpreter through it.
+// It lives with the headless platform because the engine itself reaches the
+// platform only through platform.h.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "shell/headless_run.h"
+#include "platform/headless/headless_run.h"
 
 #include "interpreter/interpreter.h"
 #include "platform/headless/headless.h"
