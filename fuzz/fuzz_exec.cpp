@@ -9,6 +9,7 @@
 #include "interpreter/interpreter.h"
 #include "package/loader.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/headless_run.h"
 #include "shell/settings.h"
 #include "video/video.h"
 
@@ -39,9 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expressions = ExpressionState{};
     reset_run_state();
     interpreter.stopped = false;
-    for (int steps = 0; steps < 20000 && !interpreter.stopped; ++steps) {
-        interpreter_step();
-        if (interpreter.repeat_instruction) headless_advance(1);
-    }
+    run_headless_steps(20000);
     return 0;
 }

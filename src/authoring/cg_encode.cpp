@@ -194,6 +194,17 @@ private:
         steps_.assign(n, Step{});
         steps_[0].cost = 0;
         auto opq = [&](int64_t p) { return p < end && opaque_[p]; };
+        // A pair with one opaque pixel of `colour`: spelled from table A (`op`),
+        // table B (`op` + 1) or literally (`op` + 2).
+        auto relax_one_colour = [&](int64_t t, uint8_t colour, uint8_t op) {
+            if (tb.in_a[colour] >= 0)
+                relax(start, t, t + 2, 3, op, static_cast<uint16_t>(tb.in_a[colour]));
+            else if (tb.in_b[colour] >= 0)
+                relax(start, t, t + 2, 3, static_cast<uint8_t>(op + 1),
+                      static_cast<uint16_t>(tb.in_b[colour]));
+            else
+                relax(start, t, t + 2, 4, static_cast<uint8_t>(op + 2), colour);
+        };
         int64_t next_opaque = -1;  // first opaque position >= t, for skips
         for (int64_t t = start; t <= last; ++t) {
             if (steps_[t - start].cost == INF) continue;
@@ -212,25 +223,11 @@ private:
                     else if (k <= 65535)
                         relax(start, t, s, 6, CG_OP_SKIP, static_cast<uint16_t>(k));
                 }
-                if (o1) {
-                    uint8_t r = value_[t + 1];
-                    if (tb.in_a[r] >= 0)
-                        relax(start, t, t + 2, 3, 0xF8, static_cast<uint16_t>(tb.in_a[r]));
-                    else if (tb.in_b[r] >= 0)
-                        relax(start, t, t + 2, 3, 0xF9, static_cast<uint16_t>(tb.in_b[r]));
-                    else
-                        relax(start, t, t + 2, 4, 0xFA, r);
-                }
+                if (o1) relax_one_colour(t, value_[t + 1], 0xF8);
                 continue;
             }
             if (!o1) {
-                uint8_t l = value_[t];
-                if (tb.in_a[l] >= 0)
-                    relax(start, t, t + 2, 3, 0xF5, static_cast<uint16_t>(tb.in_a[l]));
-                else if (tb.in_b[l] >= 0)
-                    relax(start, t, t + 2, 3, 0xF6, static_cast<uint16_t>(tb.in_b[l]));
-                else
-                    relax(start, t, t + 2, 4, 0xF7, l);
+                relax_one_colour(t, value_[t], 0xF5);
                 continue;
             }
             uint32_t pc;

@@ -1,10 +1,8 @@
 #include "authoring/manifest.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "authoring/adpcm_encoder.h"
 #include "authoring/cg_encode.h"
+#include "authoring/file_bytes.h"
 #include "authoring/png_io.h"
 #include "authoring/wav.h"
 #include "text/cp932.h"
@@ -16,9 +14,9 @@ namespace {
 Bytes read_input(const std::filesystem::path& base, const json& name) {
     if (!name.is_string()) throw ManifestError("a file name must be a string");
     std::filesystem::path p = base / name.get<std::string>();
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw ManifestError("cannot read " + p.string());
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<Bytes> bytes = read_file(p.string());
+    if (!bytes) throw ManifestError("cannot read " + p.string());
+    return std::move(*bytes);
 }
 
 std::string text_field(const json& j, const char* key, const std::string& fallback = "") {

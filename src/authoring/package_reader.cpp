@@ -1,9 +1,8 @@
 #include "authoring/package_reader.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "authoring/file_bytes.h"
 #include "package/package_paths.h"
 #include "package/sections.h"
 #include "package/text_part.h"
@@ -11,9 +10,9 @@
 namespace {
 
 Bytes read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw PackageReadError("cannot open " + path);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<Bytes> bytes = read_file(path);
+    if (!bytes) throw PackageReadError("cannot open " + path);
+    return std::move(*bytes);
 }
 
 struct Cursor {

@@ -4,8 +4,8 @@
 
 #include <csetjmp>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "authoring/file_bytes.h"
 
 namespace {
 
@@ -135,11 +135,9 @@ IndexedImage decode_indexed_png(const uint8_t* data, size_t size) {
 }
 
 IndexedImage read_indexed_png(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw PngError("cannot read " + path);
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-    return decode_indexed_png(data.data(), data.size());
+    std::optional<std::vector<uint8_t>> data = read_file(path);
+    if (!data) throw PngError("cannot read " + path);
+    return decode_indexed_png(data->data(), data->size());
 }
 
 std::vector<uint8_t> encode_indexed_png(const IndexedImage& image, PngWriteOptions options) {
@@ -170,8 +168,5 @@ std::vector<uint8_t> encode_indexed_png_best(const IndexedImage& image) {
 
 void write_indexed_png(const std::string& path, const IndexedImage& image) {
     std::vector<uint8_t> data = encode_indexed_png(image);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()),
-              static_cast<std::streamsize>(data.size()));
-    if (!out) throw PngError("cannot write " + path);
+    if (!write_file(path, data.data(), data.size())) throw PngError("cannot write " + path);
 }

@@ -1,11 +1,11 @@
 // Writing a package's parts out as files, with the manifest that rebuilds
 // the package.
 #include <array>
-#include <fstream>
 #include <regex>
 
 #include "authoring/adpcm_encoder.h"
 #include "authoring/cg_encode.h"
+#include "authoring/file_bytes.h"
 #include "authoring/manifest.h"
 #include "authoring/package_reader.h"
 #include "authoring/png_io.h"
@@ -20,10 +20,9 @@ using nlohmann::json;
 namespace {
 
 void write_bytes(const std::filesystem::path& p, const Bytes& data) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()),
-              static_cast<std::streamsize>(data.size()));
-    if (!out) throw ManifestError("cannot write " + p.string());
+    if (!write_file(p.string(), data.data(), data.size())) {
+        throw ManifestError("cannot write " + p.string());
+    }
 }
 
 // A picture decoded at (0, 0) on a background of 0 and one of 0xFF: the

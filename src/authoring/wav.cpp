@@ -116,7 +116,7 @@ std::vector<uint8_t> write_wav(const MonoSound& sound) {
     uint32_t n = static_cast<uint32_t>(sound.samples.size());
     std::vector<uint8_t> out;
     out.reserve(44 + size_t(n) + 1);
-    auto tag = [&out](const char (&t)[5]) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&out](const char(&t)[5]) { out.insert(out.end(), t, t + 4); };
     tag("RIFF");
     put(out, 36 + n + (n & 1), 4);
     tag("WAVE");

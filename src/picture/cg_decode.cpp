@@ -20,22 +20,13 @@
 #include "picture/cg.h"
 #include "picture/cg_opcodes.h"
 #include "picture/frame_buffer.h"
+#include "picture/word_access.h"
 
 #define CG_LIKELY(x) __builtin_expect(!!(x), 1)
 #define CG_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #define CG_INLINE inline __attribute__((always_inline))
 
 namespace {
-
-CG_INLINE uint64_t load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-CG_INLINE void store64(uint8_t* p, uint64_t v) {
-    std::memcpy(p, &v, 8);
-}
 
 // Copies len bytes, source and destination apart (or the source wholly
 // before the destination in a way a forward copy would not notice).

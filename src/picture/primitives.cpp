@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "picture/frame_buffer.h"
+#include "picture/word_access.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -11,16 +12,6 @@
 #endif
 
 namespace {
-
-inline uint64_t load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-inline void store64(uint8_t* p, uint64_t v) {
-    std::memcpy(p, &v, 8);
-}
 
 constexpr uint64_t ONES = 0x0101010101010101ull;
 constexpr uint64_t HIGHS = 0x8080808080808080ull;

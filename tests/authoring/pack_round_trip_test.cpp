@@ -11,28 +11,12 @@
 #include "authoring/package_reader.h"
 #include "authoring/png_io.h"
 #include "authoring/wav.h"
+#include "support/run_tool.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-struct ToolResult {
-    int status = -1;
-    std::string out;
-};
-
-ToolResult qlstool(const std::string& args) {
-    std::string cmd = std::string(TAVRO_BIN_DIR) + "/qlstool " + args + " 2>/dev/null";
-    ToolResult r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 void write_text(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
@@ -114,9 +98,9 @@ protected:
 
 TEST_P(PackRoundTrip, PacksLoadsUnpacksAndPacksAgain) {
     fs::create_directories(dir / "one");
-    ToolResult pack = qlstool("pack " + p("src/manifest.json") + " --out " + p("one/game.qls"));
+    ToolResult pack = run_qlstool("pack " + p("src/manifest.json") + " --out " + p("one/game.qls"));
     ASSERT_EQ(pack.status, 0) << pack.out;
-    ToolResult first = qlstool("inspect --json " + p("one/game.qls"));
+    ToolResult first = run_qlstool("inspect --json " + p("one/game.qls"));
     ASSERT_EQ(first.status, 0) << first.out;
     json a = json::parse(first.out);
     EXPECT_EQ(a["counters"]["pictures"], 2);
@@ -128,7 +112,7 @@ TEST_P(PackRoundTrip, PacksLoadsUnpacksAndPacksAgain) {
     EXPECT_EQ(a["sounds"][0]["length"], 301);
     EXPECT_EQ(a["sounds"][1]["length"], 152);  // 151 samples at 11025 Hz, coded two per byte
 
-    ToolResult unpack = qlstool("unpack --json " + p("one/game.qls") + " --out " + p("un"));
+    ToolResult unpack = run_qlstool("unpack --json " + p("one/game.qls") + " --out " + p("un"));
     ASSERT_EQ(unpack.status, 0) << unpack.out;
     for (const char* f : {"manifest.json", "script.cp932.txt", "script.utf8.txt", "pic-000-01.png",
                           "pic-000-03.png", "pal-000-00.pal", "snd-002-00.wav", "snd-002-01.wav"}) {
@@ -152,9 +136,10 @@ TEST_P(PackRoundTrip, PacksLoadsUnpacksAndPacksAgain) {
     EXPECT_EQ(script, ";title=往復,1\r\n=@1,5\r\n\\\r\n");
 
     fs::create_directories(dir / "two");
-    ToolResult repack = qlstool("pack " + p("un/manifest.json") + " --out " + p("two/game.qls"));
+    ToolResult repack =
+        run_qlstool("pack " + p("un/manifest.json") + " --out " + p("two/game.qls"));
     ASSERT_EQ(repack.status, 0) << repack.out;
-    ToolResult second = qlstool("inspect --json " + p("two/game.qls"));
+    ToolResult second = run_qlstool("inspect --json " + p("two/game.qls"));
     ASSERT_EQ(second.status, 0) << second.out;
     json b = json::parse(second.out);
     for (const char* field : {"counters", "pictures", "palettes", "sounds", "buffer_sha256",
@@ -197,8 +182,8 @@ TEST(Pack, RefusesBadManifests) {
     };
     for (const Case& c : cases) {
         write_text(dir / "m.json", c.manifest);
-        ToolResult r = qlstool("pack '" + (dir / "m.json").string() + "' --out '" +
-                               (dir / "o.qls").string() + "'");
+        ToolResult r = run_qlstool("pack '" + (dir / "m.json").string() + "' --out '" +
+                                   (dir / "o.qls").string() + "'");
         EXPECT_EQ(r.status, 1) << c.manifest;
         json j = json::parse(r.out, nullptr, false);
         ASSERT_TRUE(j.is_object()) << c.manifest;

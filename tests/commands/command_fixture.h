@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -75,6 +76,13 @@ protected:
         loader.counters.fill = offset + static_cast<uint32_t>(bytes.size() + (bytes.size() & 1));
         sections.buffer_created = true;
         return offset;
+    }
+
+    // The frame buffer holds `expected`; a failure names the first byte that differs.
+    void expect_buffer_is(const std::vector<uint8_t>& expected) const {
+        const auto diff = std::mismatch(buffer.begin(), buffer.end(), expected.begin());
+        EXPECT_TRUE(diff.first == buffer.end())
+            << "first difference at byte " << (diff.first - buffer.begin());
     }
 
     std::vector<uint8_t> buffer;

@@ -9,7 +9,7 @@
 
 #include "authoring/sha256.h"
 #include "package_builder.h"
-#include "run_tool.h"
+#include "support/run_tool.h"
 
 namespace fs = std::filesystem;
 using namespace package_builder;

@@ -4,6 +4,7 @@
 #include "command_fixture.h"
 #include "drawing_reference.h"
 #include "interpreter/commands.h"
+#include "support/test_name.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ TEST_P(RectTest, CopyMatchesTheByteOrder) {
     std::vector<uint8_t> expected = buffer;
     reference_rect(expected, false, c.sx, c.sy, c.dx, c.dy, c.w, c.h, 0);
     run(cmd_m, {c.sx, c.sy, c.dx, c.dy, c.w, c.h});
-    const auto diff = std::mismatch(buffer.begin(), buffer.end(), expected.begin());
-    ASSERT_TRUE(diff.first == buffer.end())
-        << "first difference at " << diff.first - buffer.begin();
+    expect_buffer_is(expected);
 }
 
 TEST_P(RectTest, OrMatchesTheByteOrder) {
@@ -58,17 +57,11 @@ TEST_P(RectTest, OrMatchesTheByteOrder) {
     std::vector<uint8_t> expected = buffer;
     reference_rect(expected, true, c.sx, c.sy, c.dx, c.dy, c.w, c.h, c.shift);
     run(cmd_orm, {c.sx, c.sy, c.dx, c.dy, c.w, c.h, c.shift});
-    const auto diff = std::mismatch(buffer.begin(), buffer.end(), expected.begin());
-    ASSERT_TRUE(diff.first == buffer.end())
-        << "first difference at " << diff.first - buffer.begin();
+    expect_buffer_is(expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RectTest, ::testing::ValuesIn(RECT_CASES), [](const auto& info) {
-    std::string name = info.param.name;
-    std::replace_if(
-        name.begin(), name.end(), [](char ch) { return !isalnum(ch); }, '_');
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, RectTest, ::testing::ValuesIn(RECT_CASES),
+                         [](const auto& info) { return test_name(info.param.name); });
 
 class RectExamples : public CommandTest {};
 

@@ -3,6 +3,7 @@
 #include "command_fixture.h"
 #include "drawing_reference.h"
 #include "interpreter/commands.h"
+#include "support/test_name.h"
 
 namespace {
 
@@ -53,17 +54,11 @@ TEST_P(ZoomTest, MatchesTheSteppingRules) {
     std::vector<uint8_t> expected = buffer;
     reference_zoom(expected, c.sx, c.sy, c.dx, c.dy, c.sw, c.sh, c.dw, c.dh, c.keyed, c.key);
     run(cmd_zoom, {c.sx, c.sy, c.dx, c.dy, c.sw, c.sh, c.dw, c.dh, c.keyed, c.key});
-    const auto diff = std::mismatch(buffer.begin(), buffer.end(), expected.begin());
-    ASSERT_TRUE(diff.first == buffer.end())
-        << "first difference at byte " << (diff.first - buffer.begin());
+    expect_buffer_is(expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZoomTest, ::testing::ValuesIn(ZOOM_CASES), [](const auto& info) {
-    std::string name = info.param.name;
-    std::replace_if(
-        name.begin(), name.end(), [](char ch) { return !isalnum(ch); }, '_');
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, ZoomTest, ::testing::ValuesIn(ZOOM_CASES),
+                         [](const auto& info) { return test_name(info.param.name); });
 
 class ZoomExamples : public CommandTest {};
 

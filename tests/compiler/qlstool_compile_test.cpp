@@ -1,31 +1,17 @@
 // `qlstool compile` through the built program: JSON fields, exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/run_tool.h"
+
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-ToolRun run_compile(const std::string& args) {
-    std::string command = std::string(TAVRO_BIN_DIR) + "/qlstool compile " + args + " 2>/dev/null";
-    ToolRun r;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+ToolResult run_compile(const std::string& args) {
+    return run_qlstool("compile " + args);
 }
 
 std::string script_file(const std::string& name, const std::string& text) {
@@ -38,7 +24,7 @@ std::string script_file(const std::string& name, const std::string& text) {
 
 TEST(QlstoolCompile, JsonOfASuccessfulCompile) {
     std::string path = script_file("ok.txt", "; title=Demo,Part 2\n#5\n[=@1,0\n=@2,-1\n]\n#-1\\");
-    ToolRun r = run_compile("--json " + path);
+    ToolResult r = run_compile("--json " + path);
     ASSERT_EQ(r.status, 0);
     nlohmann::json j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["ok"], true);
@@ -48,7 +34,7 @@ TEST(QlstoolCompile, JsonOfASuccessfulCompile) {
 }
 
 TEST(QlstoolCompile, NoTitleIsNull) {
-    ToolRun r = run_compile("--json " + script_file("plain.txt", "tc\\"));
+    ToolResult r = run_compile("--json " + script_file("plain.txt", "tc\\"));
     ASSERT_EQ(r.status, 0);
     nlohmann::json j = nlohmann::json::parse(r.out);
     EXPECT_TRUE(j["title"].is_null());
@@ -57,14 +43,14 @@ TEST(QlstoolCompile, NoTitleIsNull) {
 }
 
 TEST(QlstoolCompile, JsonOfASyntaxError) {
-    ToolRun r = run_compile("--json " + script_file("bad.txt", "tc\npal 1"));
+    ToolResult r = run_compile("--json " + script_file("bad.txt", "tc\npal 1"));
     ASSERT_EQ(r.status, 1);
     nlohmann::json j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j, nlohmann::json::parse(R"({"ok": false, "offset": 6, "near": [32, 49, 0, 0, 0]})"));
 }
 
 TEST(QlstoolCompile, ListingAndUsageErrors) {
-    ToolRun r = run_compile(script_file("list.txt", "#3\n[l5 pal1 ]\\"));
+    ToolResult r = run_compile(script_file("list.txt", "#3\n[l5 pal1 ]\\"));
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("#3"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[l 5"), std::string::npos) << r.out;

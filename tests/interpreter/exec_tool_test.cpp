@@ -8,39 +8,24 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace {
+#include "support/run_tool.h"
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    nlohmann::json json;
-};
+namespace {
 
 std::string temp_path(const std::string& name) {
     return ::testing::TempDir() + "exec_" + std::to_string(getpid()) + "_" + name;
 }
 
-ToolRun exec_tool(const std::string& script, const std::string& args) {
+ToolResult exec_tool(const std::string& script, const std::string& args) {
     std::string path = temp_path("script.qls");
     std::ofstream(path, std::ios::binary) << script;
-    std::string command =
-        std::string(TAVRO_BIN_DIR) + "/qlstool exec " + args + " " + path + " 2>/dev/null";
-    ToolRun r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (!r.out.empty() && r.out[0] == '{') r.json = nlohmann::json::parse(r.out, nullptr, false);
-    return r;
+    return run_qlstool("exec " + args + " " + path);
 }
 
 const char* ZERO_FRAME_SHA = "fec9afb531a8e036eba1d81651896e1b2c1f78b0234dbadc8e7549563f09407b";
 
 TEST(ExecTool, ReportsEveryField) {
-    ToolRun r = exec_tool("[l3+@0,1]:=@1,@0*2+1:\\\n", "--json");
+    ToolResult r = exec_tool("[l3+@0,1]:=@1,@0*2+1:\\\n", "--json");
     ASSERT_EQ(r.status, 0) << r.out;
     const nlohmann::json& j = r.json;
     EXPECT_EQ(j["stopped"], true);
@@ -103,7 +88,7 @@ TEST(ExecTool, ScriptsByOptions) {
         SCOPED_TRACE(c.name);
         // Flags written as --flag=true: a bare flag must not be followed by
         // another option here.
-        ToolRun r = exec_tool(c.script, std::string(c.args) + " --json");
+        ToolResult r = exec_tool(c.script, std::string(c.args) + " --json");
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(r.json["variables"][0], c.variable0);
         EXPECT_EQ(r.json["stopped"], c.stopped);
@@ -113,7 +98,7 @@ TEST(ExecTool, ScriptsByOptions) {
 }
 
 TEST(ExecTool, FatalErrorIsAMessageAndExitZero) {
-    ToolRun r = exec_tool("jmp99\\\n", "--json");
+    ToolResult r = exec_tool("jmp99\\\n", "--json");
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.json["stopped"], true);
     EXPECT_EQ(r.json["messages"],
@@ -122,7 +107,7 @@ TEST(ExecTool, FatalErrorIsAMessageAndExitZero) {
 }
 
 TEST(ExecTool, CompileErrorGivesTheCompileReport) {
-    ToolRun r = exec_tool("foo\\\n", "--json");
+    ToolResult r = exec_tool("foo\\\n", "--json");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.json["ok"], false);
     EXPECT_EQ(r.json["offset"], 0);
@@ -130,7 +115,7 @@ TEST(ExecTool, CompileErrorGivesTheCompileReport) {
 
 TEST(ExecTool, FrameFileHoldsTheFrameBuffer) {
     std::string frame = temp_path("frame.bin");
-    ToolRun r = exec_tool("\\\n", "--frame=" + frame + " --json");
+    ToolResult r = exec_tool("\\\n", "--frame=" + frame + " --json");
     ASSERT_EQ(r.status, 0);
     std::ifstream in(frame, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -142,7 +127,7 @@ TEST(ExecTool, BadUsageExitsTwoWithoutOutput) {
     for (const char* args :
          {"--hold=300", "--hold=a", "--hold=13,", "--package=x.qls", "--max-steps=-5"}) {
         SCOPED_TRACE(args);
-        ToolRun r = exec_tool("\\\n", args);
+        ToolResult r = exec_tool("\\\n", args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
     }

@@ -139,7 +139,7 @@ TEST_F(RunState, StepStaysInsideTheArea) {
         WordCode before = word_code;
         interpreter.code_pointer = c.start;
         interpreter_step();
-        run_steps(3);
+        run_headless_steps(3);
         EXPECT_EQ(interpreter.stopped, c.stops || interpreter.code_pointer >= WORD_CODE_WORDS);
         for (int i = 0; i < 1000 && !interpreter.stopped; ++i) {
             interpreter_step();

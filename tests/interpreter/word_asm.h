@@ -14,6 +14,7 @@
 #include "package/loader.h"
 #include "picture/palette.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/headless_run.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "video/video.h"
@@ -98,19 +99,6 @@ inline void fresh_run_state() {
     interpreter.timer.timer_base = 0;
     interpreter.code_pointer = 0;
     interpreter.stopped = false;
-}
-
-// Steps as `qlstool exec` does: a step after which the instruction repeats
-// takes 1 ms of virtual time. Returns the number of steps run.
-inline uint64_t run_steps(uint64_t max_steps) {
-    uint64_t steps = 0;
-    while (steps < max_steps && !interpreter.stopped) {
-        headless_deliver_due_timers();
-        interpreter_step();
-        ++steps;
-        if (interpreter.repeat_instruction) headless_advance(1);
-    }
-    return steps;
 }
 
 inline int32_t variable(int n) {

@@ -2,23 +2,15 @@
 // same directory through qlscall and qlsret.
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-
 #include "package_fixture.h"
+#include "support/run_tool.h"
 
 namespace {
 
 nlohmann::json exec_package(const std::string& package, int& status) {
-    std::string cmd =
-        std::string(TAVRO_BIN_DIR) + "/qlstool exec --json --package '" + package + "' 2>/dev/null";
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[8192];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int s = ::pclose(p);
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return nlohmann::json::parse(out);
+    ToolResult run = run_qlstool("exec --json --package '" + package + "'");
+    status = run.status;
+    return run.json;
 }
 
 PackageImage script_package(const std::string& script, std::vector<std::string> names, bool qls) {

@@ -2,31 +2,14 @@
 // exit status.
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-
 #include "authoring/sha256.h"
 #include "package_fixture.h"
+#include "support/run_tool.h"
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    nlohmann::json report;
-};
-
-ToolRun inspect(const std::string& args) {
-    std::string cmd =
-        std::string(TAVRO_BIN_DIR) + "/qlstool inspect --json " + args + " 2>/dev/null";
-    ToolRun run;
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = ::pclose(p);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (!out.empty()) run.report = nlohmann::json::parse(out);
-    return run;
+ToolResult inspect(const std::string& args) {
+    return run_qlstool("inspect --json " + args);
 }
 
 TEST_F(PackageTest, InspectReportsTheLoad) {
@@ -41,9 +24,9 @@ TEST_F(PackageTest, InspectReportsTheLoad) {
     image.names = {"\x8E\x9F.qls"};  // 次.qls in CP932
     image.script = "\\\r\n";
     write_package("game.qls", image);
-    ToolRun run = inspect("'" + path("game") + "'");
+    ToolResult run = inspect("'" + path("game") + "'");
     ASSERT_EQ(run.status, 0);
-    const nlohmann::json& r = run.report;
+    const nlohmann::json& r = run.json;
     EXPECT_EQ(r["ok"], true);
     EXPECT_EQ(r["package_name"], path("game.qls"));
     EXPECT_EQ(r["version"], 12000);
@@ -66,16 +49,16 @@ TEST_F(PackageTest, InspectReportsTheLoad) {
 }
 
 TEST_F(PackageTest, InspectRefusalAndUsage) {
-    ToolRun missing = inspect("'" + path("none") + "'");
+    ToolResult missing = inspect("'" + path("none") + "'");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.report["ok"], false);
+    EXPECT_EQ(missing.json["ok"], false);
     EXPECT_EQ(
-        missing.report["messages"],
+        missing.json["messages"],
         nlohmann::json::array({{{"caption", "Error"},
                                 {"text", "Cannot open input file (" + path("none.qls") + ")\n"}}}));
-    ToolRun usage = inspect("");
+    ToolResult usage = inspect("");
     EXPECT_EQ(usage.status, 2);
-    EXPECT_TRUE(usage.report.is_null());
+    EXPECT_TRUE(usage.out.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Section lists and sections: directives, skipped lines, the section
 // failures and the bounds of the index tables.
 #include "package_fixture.h"
+#include "support/test_name.h"
 
 namespace {
 
@@ -109,13 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {directive("\\pcm-1")},
                     "\\pcm-1が異常です(pal0:cg0:pcm0)",
                     {0, 0, 0, 0}}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n) {
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        }
-        return n;
-    });
+    [](const auto& info) { return test_name(info.param.what); });
 
 TEST_F(PackageTest, MissingSectionFileAndShortRecord) {
     PackageImage plain = image_with({SectionLine{"", "absent.nak", std::nullopt}}, false);

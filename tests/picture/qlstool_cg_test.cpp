@@ -1,8 +1,7 @@
 // qlstool cg-decode and cg-param from outside, as their users call them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,24 +9,9 @@
 
 #include "cg_reference.h"
 #include "cg_test_util.h"
+#include "support/run_tool.h"
 
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun qlstool(const std::string& args) {
-    std::string cmd = std::string(TAVRO_BIN_DIR) + "/qlstool " + args + " 2>/dev/null";
-    FILE* f = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    int st = pclose(f);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
-}
 
 class QlstoolCg : public ::testing::Test {
 protected:
@@ -59,8 +43,8 @@ TEST_F(QlstoolCg, DecodeWritesTheBufferAndTheResult) {
         int32_t x, y;
     } cases[] = {{"--at 10,3", 10, 3}, {"--at -4,1", -4, 1}, {"--at=-700,-1", -700, -1}};
     for (const Case& c : cases) {
-        ToolRun r = qlstool("cg-decode --json " + c.at + " --fill 7 --out " + path("out") + " " +
-                            path("s.cg"));
+        ToolResult r = run_qlstool("cg-decode --json " + c.at + " --fill 7 --out " + path("out") +
+                                   " " + path("s.cg"));
         ASSERT_EQ(r.status, 0) << c.at;
         EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json({{"result", 0x2A}})) << c.at;
         std::vector<uint8_t> want(FB_BYTES, 7);
@@ -70,8 +54,8 @@ TEST_F(QlstoolCg, DecodeWritesTheBufferAndTheResult) {
     // A background file instead of a fill.
     std::vector<uint8_t> bg = patterned(FB_BYTES, 4), want = bg;
     write("bg", bg);
-    ToolRun r = qlstool("cg-decode --json --at 0,0 --background " + path("bg") + " --out " +
-                        path("out") + " " + path("s.cg"));
+    ToolResult r = run_qlstool("cg-decode --json --at 0,0 --background " + path("bg") + " --out " +
+                               path("out") + " " + path("s.cg"));
     ASSERT_EQ(r.status, 0);
     reference_decode(want, s, 0, 0);
     EXPECT_TRUE(read("out") == want);
@@ -79,7 +63,7 @@ TEST_F(QlstoolCg, DecodeWritesTheBufferAndTheResult) {
 
 TEST_F(QlstoolCg, ParamReadsTheWord) {
     write("s.cg", cg_stream({0xD3, 0x11, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x01}));
-    ToolRun r = qlstool("cg-param --json " + path("s.cg"));
+    ToolResult r = run_qlstool("cg-param --json " + path("s.cg"));
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json({{"parameter", 258}}));
 }
@@ -103,7 +87,7 @@ TEST_F(QlstoolCg, BadUsageAndRefusedInput) {
         {"cg-param --json " + path("missing.cg"), 2},
     };
     for (const Case& c : cases) {
-        ToolRun r = qlstool(c.args);
+        ToolResult r = run_qlstool(c.args);
         EXPECT_EQ(r.status, c.status) << c.args;
         if (c.status == 1) {
             EXPECT_TRUE(nlohmann::json::parse(r.out).contains("error")) << c.args;

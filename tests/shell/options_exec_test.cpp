@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/run_tool.h"
+
 namespace {
 
 // Variables 0..12 = Oa Ob Oc Ox O2a O2b O2c O2x Oab Oac Oaa Obc Ozz.
@@ -26,17 +28,9 @@ std::string quoted(const std::string& s) {
 std::vector<int> run_with_options(const std::string& options) {
     std::string path = ::testing::TempDir() + "options_" + std::to_string(getpid()) + ".qls";
     std::ofstream(path, std::ios::binary) << SCRIPT;
-    std::string command = std::string(TAVRO_BIN_DIR) + "/qlstool exec --options " +
-                          quoted(options) + " --json " + path + " 2>/dev/null";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {};
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
+    ToolResult run = run_qlstool("exec --options " + quoted(options) + " --json " + path);
     std::remove(path.c_str());
-    auto j = nlohmann::json::parse(out, nullptr, false);
+    const nlohmann::json& j = run.json;
     if (j.is_discarded()) return {};
     std::vector<int> v;
     for (int i = 0; i < 13; ++i) v.push_back(j["variables"][i]);

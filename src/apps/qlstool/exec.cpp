@@ -20,6 +20,7 @@
 #include "picture/frame_buffer.h"
 #include "picture/palette.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/headless_run.h"
 #include "shell/input_options.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
@@ -85,17 +86,6 @@ void prepare_run(const ExecOptions& o, const std::vector<int>& held) {
     if (o.options) parse_input_options(*o.options);
     for (int vk : held) headless.held[vk] = true;
     expressions.random_state = static_cast<uint32_t>(o.seed);
-}
-
-uint64_t run(uint64_t max_steps) {
-    uint64_t steps = 0;
-    while (steps < max_steps && !interpreter.stopped) {
-        headless_deliver_due_timers();
-        interpreter_step();
-        ++steps;
-        if (interpreter.repeat_instruction) headless_advance(1);
-    }
-    return steps;
 }
 
 nlohmann::json palette_json(const std::array<Rgb, 256>& p) {
@@ -202,7 +192,7 @@ int exec_main(const ExecOptions& o) {
         }
         interpreter.stopped = false;
     }
-    uint64_t steps = run(static_cast<uint64_t>(o.max_steps));
+    uint64_t steps = run_headless_steps(static_cast<uint64_t>(o.max_steps));
     if (!o.frame.empty()) {
         if (!frame_buffer || !write_file(o.frame, frame_buffer, FB_BYTES)) {
             throw UsageError{"qlstool exec: cannot write " + o.frame};

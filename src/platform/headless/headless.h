@@ -87,7 +87,7 @@ void headless_reset();
 void headless_advance(uint32_t ms);
 
 // Delivers every timer whose time has come, in time order (called before
-// each interpreter step by the headless run loops).
+// each interpreter step by `run_headless_steps`).
 void headless_deliver_due_timers();
 
 // The captured sound (capture_sound on), mixed to 16-bit mono at 44,100 Hz:
