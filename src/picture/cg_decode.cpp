@@ -122,7 +122,7 @@ CG_INLINE void copy_back(uint8_t* w, uint32_t len) {
 // and the instruction's two operand bytes at 32, indexed by off plus a field
 // of the index word (the nibble at bit 0, the byte's low half at 4, its high
 // half at 8, zero at 12).
-enum : uint8_t { F_PAIR = 1, F_NIBBLE = 2 };
+enum : uint8_t { F_PAIR = 1, F_NIBBLE = 2, F_COPY = 4 };
 struct Source {
     int16_t off = 0;
     uint8_t shift = 0;  // 0xFF: from the buffer
@@ -145,8 +145,9 @@ struct Desc {
     uint8_t shift[2] = {};  // per pixel: index word field (12 gives 0)
     uint16_t back = 0;      // bytes behind dest the instruction reads
     uint8_t size = 0;       // operand bytes read (given the nibble state)
-    uint8_t flags = 0;      // F_PAIR, F_NIBBLE
-    uint8_t pad[6] = {};
+    uint8_t flags = 0;      // F_PAIR, F_NIBBLE, F_COPY (a copy of 2 to 8 pairs)
+    uint8_t len = 0;        // bytes written (pairs and short copies)
+    uint8_t pad[5] = {};
 };
 
 constexpr bool pair_sources(unsigned op, Source& l, Source& r) {
@@ -235,9 +236,16 @@ struct DescTable {
                         e.size = 2;
                         break;
                 }
+                if (op < CG_OP_PAIRS && op / 13 >= 3 && op % 13 > 0 && op % 13 < 8) {
+                    e.flags |= F_COPY;
+                    e.len = static_cast<uint8_t>(2 * (op % 13 + 1));
+                    e.back = static_cast<uint16_t>(CG_COPY_DISTANCE[op / 13]);
+                    continue;
+                }
                 Source l{}, r{};
                 if (!pair_sources(op, l, r)) continue;
                 e.flags |= F_PAIR;
+                e.len = 2;
                 e.off[0] = l.off;
                 e.off[1] = r.off;
                 int back = 0;
@@ -373,12 +381,13 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
         d += len;                                                 \
     }                                                             \
     NEXT();
-#define COPY_GROUP(g)                                                                        \
-    COPY(g, 0)                                                                               \
-    COPY(g, 1)                                                                               \
-    COPY(g, 2)                                                                               \
-    COPY(g, 3) COPY(g, 4) COPY(g, 5) COPY(g, 6) COPY(g, 7) COPY(g, 8) COPY(g, 9) COPY(g, 10) \
-        COPY(g, 11) COPY(g, 12)
+#define COPY_GROUP(g)                                                                         \
+    COPY(g, 0)                                                                                \
+    COPY(g, 1)                                                                                \
+    COPY(g, 2)                                                                                \
+    COPY(g, 3)                                                                                \
+    COPY(g, 4) COPY(g, 5) COPY(g, 6) COPY(g, 7) COPY(g, 8) COPY(g, 9) COPY(g, 10) COPY(g, 11) \
+        COPY(g, 12)
 #define COPY_LABELS(g)                                                                  \
     &&copy_##g##_0, &&copy_##g##_1, &&copy_##g##_2, &&copy_##g##_3, &&copy_##g##_4,     \
         &&copy_##g##_5, &&copy_##g##_6, &&copy_##g##_7, &&copy_##g##_8, &&copy_##g##_9, \
@@ -410,9 +419,30 @@ next : {
     while (CG_LIKELY(q < guard)) {
         const unsigned has = nq >> 4;
         const Desc& e = DESC_TABLE.v[has * 256 + *q];
-        if (CG_UNLIKELY(!(e.flags & F_PAIR) || dq < e.back || dq + 2 > bytes)) break;
+        if (CG_UNLIKELY(!(e.flags & (F_PAIR | F_COPY)) || dq < e.back || dq + e.len > bytes)) break;
         const uint8_t* next_q = q + 1 + e.size;
         if (CG_UNLIKELY(next_q > end)) return 0;
+        if (e.flags & F_COPY) {
+            // 2 to 8 pairs from at least 16 bytes behind: two overlapping
+            // moves, source and destination apart.
+            uint8_t* w = fb + dq;
+            const uint8_t* r = w - e.back;
+            const uint32_t len = e.len;
+            if (len >= 8) {
+                uint64_t a = load64(r), b = load64(r + len - 8);
+                store64(w, a);
+                store64(w + len - 8, b);
+            } else {
+                uint32_t a, b;
+                std::memcpy(&a, r, 4);
+                std::memcpy(&b, r + len - 4, 4);
+                std::memcpy(w, &a, 4);
+                std::memcpy(w + len - 4, &b, 4);
+            }
+            dq += len;
+            q = next_q;
+            continue;
+        }
         const unsigned b0 = q[1];
         values[32] = static_cast<uint8_t>(b0);
         values[33] = q[2];
