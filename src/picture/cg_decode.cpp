@@ -1,21 +1,24 @@
 // The CG decoder: one linear walk through the frame buffer in five bands.
 //
-// Threaded dispatch: every opcode has its own handler (each copy opcode with
-// its distance and, for the short forms, its length fixed at compile time),
-// and each handler ends by jumping through the 256-entry table to the next
-// one, whose address was looked up one instruction earlier. The stream
-// position, dest and the nibble buffer stay in local variables the compiler
-// keeps in registers.
+// Two levels: a loop without jumps between handlers runs the instructions
+// that write one pair (every pair form, the single-pixel forms and the
+// one-pair copies, selected by a table of sources per opcode) and the copies
+// of 2 to 8 pairs from 16 or more bytes back; everything else (longer copies,
+// copies from 2, 4 or 8 bytes back, skips, band ends, and any instruction at
+// the buffer's edge) goes through the 256-entry handler table, one handler
+// per opcode, and back to the loop. Most instructions of photographs and
+// textures cover one pair, and the opcode that follows cannot be predicted:
+// the loop keeps those from costing a mispredicted indirect jump each.
 //
 // Safety: the stream and the buffer are untrusted. Each instruction checks
 // once whether everything it reads and writes lies inside the buffer
 // [frame_buffer, frame_buffer + frame_buffer_bytes); if so it runs on the
 // fast path with word moves, otherwise pixel by pixel, reading 0 outside the
-// buffer and writing nothing there. The instructions are decoded from a
-// padded copy of the stream so that no read leaves it; an instruction whose
-// operands run past the end ends the picture as 0xFE does.
+// buffer and writing nothing there. The instructions are read from the
+// stream itself while more than 16 bytes remain, and the last ones from a
+// padded copy of the tail, so that no read leaves the stream; an instruction
+// whose operands run past the end ends the picture as 0xFE does.
 #include <cstring>
-#include <vector>
 
 #include "picture/cg.h"
 #include "picture/cg_opcodes.h"
@@ -381,13 +384,13 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
         d += len;                                                 \
     }                                                             \
     NEXT();
-#define COPY_GROUP(g)                                                                         \
-    COPY(g, 0)                                                                                \
-    COPY(g, 1)                                                                                \
-    COPY(g, 2)                                                                                \
-    COPY(g, 3)                                                                                \
-    COPY(g, 4) COPY(g, 5) COPY(g, 6) COPY(g, 7) COPY(g, 8) COPY(g, 9) COPY(g, 10) COPY(g, 11) \
-        COPY(g, 12)
+#define COPY_GROUP(g) \
+    COPY(g, 0)        \
+    COPY(g, 1)        \
+    COPY(g, 2)        \
+    COPY(g, 3)        \
+    COPY(g, 4)        \
+    COPY(g, 5) COPY(g, 6) COPY(g, 7) COPY(g, 8) COPY(g, 9) COPY(g, 10) COPY(g, 11) COPY(g, 12)
 #define COPY_LABELS(g)                                                                  \
     &&copy_##g##_0, &&copy_##g##_1, &&copy_##g##_2, &&copy_##g##_3, &&copy_##g##_4,     \
         &&copy_##g##_5, &&copy_##g##_6, &&copy_##g##_7, &&copy_##g##_8, &&copy_##g##_9, \
