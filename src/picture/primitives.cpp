@@ -285,7 +285,7 @@ void scale_row(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_f
     }
     if (step == 32768) {
         // Every source byte twice.
-        if (have_avx2 && count >= 32) {
+        if (have_avx2 && count >= 256) {
             double_avx2(src, dst, count);
             if (count & 1) dst[count - 1] = src[(count - 1) / 2];
             return;
