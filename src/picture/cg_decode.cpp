@@ -1,21 +1,24 @@
 // The CG decoder: one linear walk through the frame buffer in five bands.
 //
-// Threaded dispatch: every opcode has its own handler (each copy opcode with
-// its distance and, for the short forms, its length fixed at compile time),
-// and each handler ends by jumping through the 256-entry table to the next
-// one, whose address was looked up one instruction earlier. The stream
-// position, dest and the nibble buffer stay in local variables the compiler
-// keeps in registers.
+// Two levels: a loop without jumps between handlers runs the instructions
+// that write one pair (every pair form, the single-pixel forms and the
+// one-pair copies, selected by a table of sources per opcode) and the copies
+// of 2 to 8 pairs from 16 or more bytes back; everything else (longer copies,
+// copies from 2, 4 or 8 bytes back, skips, band ends, and any instruction at
+// the buffer's edge) goes through the 256-entry handler table, one handler
+// per opcode, and back to the loop. Most instructions of photographs and
+// textures cover one pair, and the opcode that follows cannot be predicted:
+// the loop keeps those from costing a mispredicted indirect jump each.
 //
 // Safety: the stream and the buffer are untrusted. Each instruction checks
 // once whether everything it reads and writes lies inside the buffer
 // [frame_buffer, frame_buffer + frame_buffer_bytes); if so it runs on the
 // fast path with word moves, otherwise pixel by pixel, reading 0 outside the
-// buffer and writing nothing there. The instructions are decoded from a
-// padded copy of the stream so that no read leaves it; an instruction whose
-// operands run past the end ends the picture as 0xFE does.
+// buffer and writing nothing there. The instructions are read from the
+// stream itself while more than 16 bytes remain, and the last ones from a
+// padded copy of the tail, so that no read leaves the stream; an instruction
+// whose operands run past the end ends the picture as 0xFE does.
 #include <cstring>
-#include <vector>
 
 #include "picture/cg.h"
 #include "picture/cg_opcodes.h"
@@ -106,35 +109,153 @@ CG_INLINE void copy_back(uint8_t* w, uint32_t len) {
     }
 }
 
-// Per (nibble pending, opcode): operand bytes in bits 0-1, and in bit 2
-// whether a nibble is pending after the instruction.
-struct Lookahead {
-    uint8_t v[512];
-    constexpr Lookahead() : v() {
+// The pair-like instructions (every opcode that writes one pair from
+// single-byte sources: the pair forms, the single-pixel forms and the
+// one-pair copies) run through one branch-free path. Each pixel is a load
+// from either the buffer (dest + off) or the value table: A at 0, B at 16
+// and the instruction's two operand bytes at 32, indexed by off plus a field
+// of the index word (the nibble at bit 0, the byte's low half at 4, its high
+// half at 8, zero at 12).
+enum : uint8_t { F_PAIR = 1, F_NIBBLE = 2, F_COPY = 4 };
+struct Source {
+    int16_t off = 0;
+    uint8_t shift = 0;  // 0xFF: from the buffer
+};
+constexpr Source FRAME(int off) {
+    return {static_cast<int16_t>(off), 0xFF};
+}
+constexpr Source VALUE(int base, int shift) {
+    return {static_cast<int16_t>(base), static_cast<uint8_t>(shift)};
+}
+constexpr Source S_P2 = FRAME(-2), S_P1 = FRAME(-1), S_U = FRAME(-FB_PITCH),
+                 S_UR = FRAME(1 - FB_PITCH), S_KEEP0 = FRAME(0), S_KEEP1 = FRAME(1);
+constexpr Source S_AN = VALUE(0, 0), S_BN = VALUE(16, 0), S_LIT = VALUE(32, 12),
+                 S_LIT2 = VALUE(33, 12), S_ALO = VALUE(0, 4), S_AHI = VALUE(0, 8),
+                 S_BLO = VALUE(16, 4), S_BHI = VALUE(16, 8);
+
+struct Desc {
+    int64_t mask[2] = {};   // per pixel: all ones for the buffer, 0 for the value table
+    int16_t off[2] = {};    // per pixel: buffer offset, or value table base
+    uint8_t shift[2] = {};  // per pixel: index word field (12 gives 0)
+    uint16_t back = 0;      // bytes behind dest the instruction reads
+    uint8_t size = 0;       // operand bytes read (given the nibble state)
+    uint8_t flags = 0;      // F_PAIR, F_NIBBLE, F_COPY (a copy of 2 to 8 pairs)
+    uint8_t len = 0;        // bytes written (pairs and short copies)
+    uint8_t pad[5] = {};
+};
+
+constexpr bool pair_sources(unsigned op, Source& l, Source& r) {
+    if (op < CG_OP_PAIRS) {
+        if (op % 13 != 0) return false;
+        int dist = static_cast<int>(CG_COPY_DISTANCE[op / 13]);
+        l = FRAME(-dist);
+        r = FRAME(1 - dist);
+        return true;
+    }
+    struct Row {
+        Source l, r;
+    };
+    constexpr Row rows[] = {
+        {S_P2, S_P2},
+        {S_P1, S_P1},
+        {S_P1, S_P2},
+        {S_P2, S_AN},
+        {S_P2, S_BN},  // D0-D4
+        {S_P2, S_LIT},
+        {S_P1, S_AN},
+        {S_P1, S_BN},
+        {S_P1, S_LIT},
+        {S_AN, S_P1},  // D5-D9
+        {S_BN, S_P1},
+        {S_LIT, S_P1},
+        {S_AN, S_P2},
+        {S_BN, S_P2},
+        {S_LIT, S_P2},  // DA-DE
+        {S_U, S_U},
+        {S_UR, S_UR},
+        {S_UR, S_U},
+        {S_U, S_AN},
+        {S_U, S_BN},  // DF-E3
+        {S_U, S_LIT},
+        {S_UR, S_AN},
+        {S_UR, S_BN},
+        {S_UR, S_LIT},
+        {S_AN, S_UR},  // E4-E8
+        {S_BN, S_UR},
+        {S_LIT, S_UR},
+        {S_AN, S_U},
+        {S_BN, S_U},
+        {S_LIT, S_U},  // E9-ED
+        {S_ALO, S_AHI},
+        {S_BLO, S_AHI},
+        {S_ALO, S_BHI},
+        {S_BLO, S_BHI},  // EE-F1
+        {S_LIT, S_LIT2},
+        {},
+        {},  // F2-F4
+        {S_AN, S_KEEP1},
+        {S_BN, S_KEEP1},
+        {S_LIT, S_KEEP1},  // F5-F7
+        {S_KEEP0, S_AN},
+        {S_KEEP0, S_BN},
+        {S_KEEP0, S_LIT},  // F8-FA
+        {S_AN, S_AN},
+        {S_BN, S_BN},
+        {S_LIT, S_LIT},  // FB-FD
+    };
+    if (op == CG_OP_SKIP_PAIRS || op == CG_OP_SKIP || op >= CG_OP_END) return false;
+    l = rows[op - CG_OP_PAIRS].l;
+    r = rows[op - CG_OP_PAIRS].r;
+    return true;
+}
+
+// Per (nibble pending) * 256 + opcode.
+struct DescTable {
+    Desc v[512];
+    constexpr DescTable() : v() {
         for (unsigned has = 0; has < 2; ++has)
             for (unsigned op = 0; op < 256; ++op) {
-                unsigned size = 0, after = has;
+                Desc& e = v[has * 256 + op];
                 switch (cg_operand(op)) {
                     case CG_NONE:
                         break;
                     case CG_NIBBLE:
-                        size = has ? 0 : 1;
-                        after = !has;
+                        e.size = has ? 0 : 1;
+                        e.flags |= F_NIBBLE;
                         break;
                     case CG_BYTE:
-                        size = 1;
+                        e.size = 1;
                         break;
                     case CG_WORD:
-                        size = 2;
+                        e.size = 2;
                         break;
                 }
-                if (op == CG_OP_BAND_END) after = 0;
-                v[has * 256 + op] = static_cast<uint8_t>(size | (after << 2));
+                if (op < CG_OP_PAIRS && op / 13 >= 3 && op % 13 > 0 && op % 13 < 8) {
+                    e.flags |= F_COPY;
+                    e.len = static_cast<uint8_t>(2 * (op % 13 + 1));
+                    e.back = static_cast<uint16_t>(CG_COPY_DISTANCE[op / 13]);
+                    continue;
+                }
+                Source l{}, r{};
+                if (!pair_sources(op, l, r)) continue;
+                e.flags |= F_PAIR;
+                e.len = 2;
+                e.off[0] = l.off;
+                e.off[1] = r.off;
+                int back = 0;
+                for (int i = 0; i < 2; ++i) {
+                    Source s = i ? r : l;
+                    bool frame = s.shift == 0xFF;
+                    e.mask[i] = frame ? -1 : 0;
+                    e.shift[i] = frame ? 12 : s.shift;
+                    if (frame && -s.off > back) back = -s.off;
+                }
+                e.back = static_cast<uint16_t>(back);
             }
     }
 };
-constexpr Lookahead LOOKAHEAD_TABLE;
-constexpr const uint8_t* LOOKAHEAD = LOOKAHEAD_TABLE.v;
+constexpr DescTable DESC_TABLE;
+static_assert(sizeof(Desc) == 32);
 
 }  // namespace
 
@@ -146,16 +267,19 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
 
     uint8_t* const fb = frame_buffer;
     const int64_t bytes = fb ? static_cast<int64_t>(frame_buffer_bytes) : 0;
-    // The instructions in a copy followed by 16 bytes of 0xFE: operand reads
-    // and the look-ahead below never leave it, and a missing opcode reads as
-    // the end of the picture.
-    static thread_local std::vector<uint8_t> copy;
-    const size_t length = size - 32;
-    copy.resize(length + 16);
-    std::memcpy(copy.data(), stream + 32, length);
-    std::memset(copy.data() + length, 0xFE, 16);
-    const uint8_t* p = copy.data();
-    const uint8_t* const end = p + length;
+    // The instructions are read straight from the stream while more than
+    // TAIL bytes remain (no instruction is longer than 3 bytes); the last
+    // ones from a copy padded with 0xFE, so that operand reads never leave
+    // it and a missing opcode reads as the end of the picture.
+    constexpr size_t TAIL = 16;
+    uint8_t tail[2 * TAIL];
+    const uint8_t* p = stream + 32;
+    const uint8_t* end = stream + size;
+    const uint8_t* guard = size - 32 > TAIL ? end - TAIL : p;
+    bool in_tail = false;
+    // A, B and the current instruction's two operand bytes.
+    uint8_t values[48];
+    std::memcpy(values, stream, 32);
 
     int64_t band = static_cast<int64_t>(y) * FB_PITCH + x;
     int64_t d = band;
@@ -170,7 +294,7 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
         if (inside(o)) fb[o] = v;
     };
     // Without a branch: the pending nibble, or the low half of the next byte
-    // (which may be read even when not used: the copy is padded).
+    // (which may be read even when not used: more bytes follow, or padding).
     auto nibble = [&]() -> unsigned {
         unsigned b = *p;
         unsigned has = nib >> 4;
@@ -202,20 +326,8 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
         for (int64_t o = from; o < to; ++o) fb[o] = get(o - dist);
     };
 
-// Dispatch one instruction ahead: `nt` already holds the handler of the
-// next instruction and `q` its position, so the jump does not wait for the
-// opcode and table loads; meanwhile the one after is looked up, its position
-// found from the operand sizes (LOOKAHEAD, by opcode and nibble state).
-#define NEXT()                             \
-    do {                                   \
-        const void* jump = nt;             \
-        unsigned e = LOOKAHEAD[qhas | *q]; \
-        q += 1 + (e & 3);                  \
-        qhas = (e & 4) << 6;               \
-        nt = table[*q];                    \
-        ++p;                               \
-        goto* jump;                        \
-    } while (0)
+// Back to the loop top, which reads the next opcode.
+#define NEXT() goto next
 #define ENDED() \
     if (CG_UNLIKELY(p > end)) return 0
 #define P2 rd(-2)
@@ -263,11 +375,13 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
         d += len;                                                 \
     }                                                             \
     NEXT();
-#define COPY_GROUP(g)                                                                       \
-    COPY(g, 0)                                                                              \
-    COPY(g, 1)                                                                              \
-    COPY(g, 2) COPY(g, 3) COPY(g, 4) COPY(g, 5) COPY(g, 6) COPY(g, 7) COPY(g, 8) COPY(g, 9) \
-        COPY(g, 10) COPY(g, 11) COPY(g, 12)
+#define COPY_GROUP(g) \
+    COPY(g, 0)        \
+    COPY(g, 1)        \
+    COPY(g, 2)        \
+    COPY(g, 3)        \
+    COPY(g, 4)        \
+    COPY(g, 5) COPY(g, 6) COPY(g, 7) COPY(g, 8) COPY(g, 9) COPY(g, 10) COPY(g, 11) COPY(g, 12)
 #define COPY_LABELS(g)                                                                  \
     &&copy_##g##_0, &&copy_##g##_1, &&copy_##g##_2, &&copy_##g##_3, &&copy_##g##_4,     \
         &&copy_##g##_5, &&copy_##g##_6, &&copy_##g##_7, &&copy_##g##_8, &&copy_##g##_9, \
@@ -289,10 +403,77 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
         &&op_FC,         &&op_FD,         &&op_FE,         &&op_FF,
     };
 
+next : {
+    // The pair-like instructions, in a loop of their own with the state in
+    // fresh locals, without branches but the loop's own.
     const uint8_t* q = p;
-    unsigned qhas = 0;  // 256 when a nibble is pending before the instruction at q
-    const void* nt = table[*q];
-    NEXT();
+    int64_t dq = d;
+    unsigned nq = nib;
+    const intptr_t to_fb = reinterpret_cast<intptr_t>(fb) - reinterpret_cast<intptr_t>(values);
+    while (CG_LIKELY(q < guard)) {
+        const unsigned has = nq >> 4;
+        const Desc& e = DESC_TABLE.v[has * 256 + *q];
+        if (CG_UNLIKELY(!(e.flags & (F_PAIR | F_COPY)) || dq < e.back || dq + e.len > bytes)) break;
+        const uint8_t* next_q = q + 1 + e.size;
+        if (CG_UNLIKELY(next_q > end)) return 0;
+        if (e.flags & F_COPY) {
+            // 2 to 8 pairs from at least 16 bytes behind: two overlapping
+            // moves, source and destination apart.
+            uint8_t* w = fb + dq;
+            const uint8_t* r = w - e.back;
+            const uint32_t len = e.len;
+            if (len >= 8) {
+                uint64_t a = load64(r), b = load64(r + len - 8);
+                store64(w, a);
+                store64(w + len - 8, b);
+            } else {
+                uint32_t a, b;
+                std::memcpy(&a, r, 4);
+                std::memcpy(&b, r + len - 4, 4);
+                std::memcpy(w, &a, 4);
+                std::memcpy(w + len - 4, &b, 4);
+            }
+            dq += len;
+            q = next_q;
+            continue;
+        }
+        const unsigned b0 = q[1];
+        values[32] = static_cast<uint8_t>(b0);
+        values[33] = q[2];
+        const unsigned keep = has - 1;  // all ones when no nibble is pending
+        const unsigned n = ((nq & 15) & ~keep) | ((b0 & 15) & keep);
+        const unsigned word = n | ((b0 & 15) << 4) | ((b0 >> 4) << 8);
+        const unsigned takes = -((e.flags >> 1) & 1u);
+        const unsigned after = (0x10 | (b0 >> 4)) & keep;
+        nq ^= (nq ^ after) & takes;
+        const intptr_t at = to_fb + dq;
+        const uint8_t* al = values + (at & e.mask[0]) + e.off[0] + ((word >> e.shift[0]) & 15);
+        const uint8_t* ar = values + (at & e.mask[1]) + e.off[1] + ((word >> e.shift[1]) & 15);
+        const uint16_t v = static_cast<uint16_t>(*al | (*ar << 8));
+        std::memcpy(fb + dq, &v, 2);
+        dq += 2;
+        q = next_q;
+    }
+    p = q;
+    d = dq;
+    nib = nq;
+}
+    if (CG_UNLIKELY(p >= guard)) {
+        if (in_tail) return 0;
+        // Within TAIL bytes of the end: go on in the padded copy.
+        size_t rest = static_cast<size_t>(end - p);
+        std::memcpy(tail, p, rest);
+        std::memset(tail + rest, CG_OP_END, sizeof tail - rest);
+        p = tail;
+        end = tail + rest;
+        guard = tail + sizeof tail;
+        in_tail = true;
+        goto next;
+    }
+    {
+        const unsigned op = *p++;
+        goto* table[op];
+    }
 
     COPY_GROUP(0)
     COPY_GROUP(1)

@@ -132,41 +132,112 @@ bool scale_overlaps(const uint8_t* src, const uint8_t* dst, uint32_t count, int6
 // handles whole 32-byte blocks and returns how many bytes it did.
 const bool have_avx2 = __builtin_cpu_supports("avx2");
 
-__attribute__((target("avx2"))) uint32_t keyed_avx2(const uint8_t* src, uint8_t* dst,
-                                                    uint32_t count, uint8_t key) {
+// Whole rows of 32 bytes or more: 32-byte blocks, the last one ending at the
+// row's end (overlapping the one before; doing a byte twice gives the same
+// result because source and destination are apart).
+__attribute__((target("avx2"))) void keyed_avx2(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                                uint8_t key) {
     const __m256i keys = _mm256_set1_epi8(static_cast<char>(key));
-    uint32_t k = 0;
-    for (; k + 32 <= count; k += 32) {
+    auto block = [&](uint32_t k) __attribute__((target("avx2"))) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k));
         __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + k));
         __m256i keep = _mm256_cmpeq_epi8(s, keys);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), _mm256_blendv_epi8(s, d, keep));
-    }
-    return k;
+    };
+    uint32_t k = 0;
+    for (; k + 32 <= count; k += 32) block(k);
+    if (k < count) block(count - 32);
 }
 
-__attribute__((target("avx2"))) uint32_t mirror_avx2(const uint8_t* src, uint8_t* dst,
-                                                     uint32_t count) {
+__attribute__((target("avx2"))) void mirror_avx2(const uint8_t* src, uint8_t* dst, uint32_t count) {
     const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
                                              15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    uint32_t k = 0;
-    for (; k + 32 <= count; k += 32) {
+    auto block = [&](uint32_t k) __attribute__((target("avx2"))) {
         __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src - k - 31));
         v = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), 0x4E);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), v);
-    }
-    return k;
+    };
+    uint32_t k = 0;
+    for (; k + 32 <= count; k += 32) block(k);
+    if (k < count) block(count - 32);
 }
 
-__attribute__((target("avx2"))) uint32_t double_avx2(const uint8_t* src, uint8_t* dst,
-                                                     uint32_t count) {
-    uint32_t k = 0;
-    for (; k + 32 <= count; k += 32) {
+// Even block starts only (a block copies 16 source bytes twice each); an odd
+// count leaves its last byte to the caller.
+__attribute__((target("avx2"))) void double_avx2(const uint8_t* src, uint8_t* dst, uint32_t count) {
+    auto block = [&](uint32_t k) __attribute__((target("avx2"))) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k / 2));
         __m256i x = _mm256_permute4x64_epi64(_mm256_castsi128_si256(v), 0x50);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), _mm256_unpacklo_epi8(x, x));
-    }
-    return k;
+    };
+    const uint32_t even = count & ~1u;
+    uint32_t k = 0;
+    for (; k + 32 <= even; k += 32) block(k);
+    if (k < even) block(even - 32);
+}
+
+// Other steps of at most 2 source bytes per destination byte: blocks of 16
+// destination bytes (8 when the step is above 1), each gathered by one
+// shuffle from a 16-byte window of the source. The indexes are the floors of
+// the block's positions, computed four at a time; every window lies within
+// the first and last source bytes the row reads, so nothing outside them is
+// loaded. Rows shorter than a block or spanning fewer than 16 source bytes
+// are left to the caller (returns false).
+template <bool Keyed>
+__attribute__((target("avx2"))) bool scale_shuffle_avx2(const uint8_t* src, uint8_t* dst,
+                                                        uint32_t count, int64_t step, uint8_t key) {
+    const int64_t magnitude = step < 0 ? -step : step;
+    if (magnitude > 0x20000 || count > 0x4000) return false;
+    const uint32_t width = magnitude <= 0x10000 ? 16 : 8;
+    if (count < width) return false;
+    const int64_t last = (static_cast<int64_t>(count - 1) * step) >> 16;
+    const int64_t lowest = last < 0 ? last : 0, highest = last > 0 ? last : 0;
+    if (highest - lowest < 15) return false;
+    const int32_t s = static_cast<int32_t>(step);
+    const __m128i steps4 = _mm_set1_epi32(4 * s);
+    const __m128i j0 = _mm_setr_epi32(0, s, 2 * s, 3 * s);
+    const __m128i j1 = _mm_add_epi32(j0, steps4), j2 = _mm_add_epi32(j1, steps4),
+                  j3 = _mm_add_epi32(j2, steps4);
+    const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
+    auto block = [&](uint32_t k) __attribute__((target("avx2"))) {
+        const int64_t first = static_cast<int64_t>(k) * step;
+        const int64_t end = first + static_cast<int64_t>(width - 1) * step;
+        const int64_t lo = (first < end ? first : end) >> 16;  // floor of the lowest
+        const int64_t at = lo < highest - 15 ? lo : highest - 15;
+        // Positions relative to lo's byte: all in 0 .. 16 * 65536.
+        const __m128i rel = _mm_set1_epi32(static_cast<int32_t>(first - lo * 65536));
+        __m128i a = _mm_srai_epi32(_mm_add_epi32(rel, j0), 16);
+        __m128i b = _mm_srai_epi32(_mm_add_epi32(rel, j1), 16);
+        __m128i idx;
+        if (width == 16) {
+            __m128i c = _mm_srai_epi32(_mm_add_epi32(rel, j2), 16);
+            __m128i d = _mm_srai_epi32(_mm_add_epi32(rel, j3), 16);
+            idx = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+        } else {
+            __m128i ab = _mm_packs_epi32(a, b);
+            idx = _mm_packus_epi16(ab, ab);
+        }
+        idx = _mm_add_epi8(idx, _mm_set1_epi8(static_cast<char>(lo - at)));
+        __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+        __m128i v = _mm_shuffle_epi8(window, idx);
+        if (width == 16) {
+            if (Keyed) {
+                __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + k));
+                v = _mm_blendv_epi8(v, d, _mm_cmpeq_epi8(v, keys));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), v);
+        } else {
+            if (Keyed) {
+                __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + k));
+                v = _mm_blendv_epi8(v, d, _mm_cmpeq_epi8(v, keys));
+            }
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + k), v);
+        }
+    };
+    uint32_t k = 0;
+    for (; k + width <= count; k += width) block(k);
+    if (k < count) block(count - width);
+    return true;
 }
 #endif
 
@@ -189,7 +260,10 @@ void scale_row(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_f
     if (step == -65536) {
         // Backwards from src, 16 bytes at a time: reverse the dwords, the
         // words in each dword, then the bytes in each word.
-        if (have_avx2 && count >= 256) k = mirror_avx2(src, dst, count);
+        if (have_avx2 && count >= 32) {
+            mirror_avx2(src, dst, count);
+            return;
+        }
         for (; k + 16 <= count; k += 16) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src - k - 15));
             v = _mm_shuffle_epi32(v, 0x1B);
@@ -202,7 +276,11 @@ void scale_row(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_f
     }
     if (step == 32768) {
         // Every source byte twice.
-        if (have_avx2 && count >= 256) k = double_avx2(src, dst, count);
+        if (have_avx2 && count >= 256) {
+            double_avx2(src, dst, count);
+            if (count & 1) dst[count - 1] = src[(count - 1) / 2];
+            return;
+        }
         for (; k + 16 <= count; k += 16) {
             __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + k / 2));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_unpacklo_epi8(v, v));
@@ -210,6 +288,7 @@ void scale_row(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_f
         for (; k < count; ++k) dst[k] = src[k / 2];
         return;
     }
+    if (have_avx2 && scale_shuffle_avx2<false>(src, dst, count, step, 0)) return;
 #endif
     scale_generic<false>(src, dst, count, step, 0);
 }
@@ -223,7 +302,10 @@ void scale_row_keyed(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t 
         // Keep the destination where the source is the key.
         uint32_t k = 0;
 #if defined(TAVRO_X86)
-        if (have_avx2 && count >= 256) k = keyed_avx2(src, dst, count, k8);
+        if (have_avx2 && count >= 32) {
+            keyed_avx2(src, dst, count, k8);
+            return;
+        }
         const __m128i keys = _mm_set1_epi8(static_cast<char>(k8));
         for (; k + 16 <= count; k += 16) {
             __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
@@ -243,6 +325,11 @@ void scale_row_keyed(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t 
             if (src[k] != k8) dst[k] = src[k];
         return;
     }
+#if defined(TAVRO_X86)
+    if (have_avx2 && !scale_overlaps(src, dst, count, step) &&
+        scale_shuffle_avx2<true>(src, dst, count, step, k8))
+        return;
+#endif
     scale_generic<true>(src, dst, count, step, k8);
 }
 

@@ -40,8 +40,9 @@ TEST(ScaleRow, StepsMatchTheAccumulator) {
         int32_t whole;
     } steps[] = {{0, 1},          {0x8000, 0}, {0, -1},      {0, 2},       {0x10000, 1},
                  {0x5555, 0},     {0xC000, 1}, {0x4000, -1}, {0xFFFF, -2}, {0x1234, 3},
-                 {0xABCD8000, 0}, {0, 0},      {0x0001, 0}};
-    const uint32_t counts[] = {1, 3, 7, 8, 64, 333, 640};
+                 {0xABCD8000, 0}, {0, 0},      {0x0001, 0},  {0x6DB6, 1},  {0x8000, -2},
+                 {0, -2},         {0xFFFF, 1}, {0xF000, 0}};
+    const uint32_t counts[] = {1, 3, 7, 8, 16, 17, 33, 64, 333, 640};
     for (const Case& st : steps) {
         for (uint32_t count : counts) {
             for (bool keyed : {false, true}) {
@@ -80,6 +81,35 @@ TEST(ScaleRow, FloorForNegativeStepsAndSimpleCases) {
     scale_row_keyed(row.data(), out.data(), 4, 0, 1, 256);  // key 256 is key 0
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 4),
               (std::vector<uint8_t>{0xEE, 1, 2, 3}));
+}
+
+// Rows whose source reads reach exactly the first or last byte of their own
+// allocation: nothing around them is read (under the address sanitizer).
+TEST(ScaleRow, ReadsStayWithinTheBytesTheRowUses) {
+    struct Case {
+        uint32_t frac;
+        int32_t whole;
+    } steps[] = {{0x6DB6, 1}, {0x8000, 0}, {0x5555, 0}, {0x8000, -2}, {0xC000, -1}, {0, -1}};
+    for (const Case& st : steps) {
+        for (uint32_t count : {16u, 40u, 200u}) {
+            const int64_t step = static_cast<int64_t>(st.whole) * 65536 + st.frac;
+            const int64_t last = (static_cast<int64_t>(count - 1) * step) >> 16;
+            const size_t span = static_cast<size_t>(last < 0 ? -last : last) + 1;
+            std::vector<uint8_t> source = patterned(span, count);
+            const uint8_t* src = source.data() + (last < 0 ? span - 1 : 0);
+            for (bool keyed : {false, true}) {
+                std::vector<uint8_t> out(count, 0x11);
+                std::vector<uint8_t> ref(count, 0x11);
+                if (keyed)
+                    scale_row_keyed(src, out.data(), count, st.frac, st.whole, source[1]);
+                else
+                    scale_row(src, out.data(), count, st.frac, st.whole);
+                reference_scale(src, ref.data(), count, st.frac, st.whole, keyed, source[1]);
+                ASSERT_EQ(out, ref) << std::hex << st.frac << " " << std::dec << st.whole
+                                    << " count " << count << " keyed " << keyed;
+            }
+        }
+    }
 }
 
 // A source that overlaps its destination row is read as it is written.
