@@ -25,16 +25,21 @@ std::string quoted(const std::string& s) {
     return out + "'";
 }
 
-std::vector<int> run_with_options(const std::string& options) {
+// `option_argument` is the option as written on the command line.
+std::vector<int> run_with_argument(const std::string& option_argument) {
     std::string path = ::testing::TempDir() + "options_" + std::to_string(getpid()) + ".qls";
     std::ofstream(path, std::ios::binary) << SCRIPT;
-    ToolResult run = run_qlstool("exec --options " + quoted(options) + " --json " + path);
+    ToolResult run = run_qlstool("exec " + option_argument + " --json " + path);
     std::remove(path.c_str());
     const nlohmann::json& j = run.json;
     if (j.is_discarded()) return {};
     std::vector<int> v;
     for (int i = 0; i < 13; ++i) v.push_back(j["variables"][i]);
     return v;
+}
+
+std::vector<int> run_with_options(const std::string& options) {
+    return run_with_argument("--options " + quoted(options));
 }
 
 TEST(OptionsThroughExec, ScriptsSeeTheParsedTables) {
@@ -59,6 +64,13 @@ TEST(OptionsThroughExec, ScriptsSeeTheParsedTables) {
         {"x7 -x42y", {0, 0, 0, 1, 0, 0, 0, 42, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(run_with_options(c.text), c.vars) << '"' << c.text << '"';
+}
+
+TEST(OptionsThroughExec, EqualsFormGivesTheSameText) {
+    const std::vector<int> none(13, 0);
+    EXPECT_EQ(run_with_argument("--options="), none);  // empty, the file stays the file
+    EXPECT_EQ(run_with_argument("--options=-A3"), run_with_options("-A3"));
+    EXPECT_EQ(run_with_argument("--options -A3"), run_with_options("-A3"));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 
 // Option values may begin with '-' ("--at -4,1"): join such a value to its
 // option as "--at=-4,1" before CLI11 sees it, for every option of the chosen
-// command that takes a value.
+// command that takes a value; "--opt=" is split into "--opt" and "".
 std::vector<std::string> join_dash_values(CLI::App& app, int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     CLI::App* sub = nullptr;
@@ -40,6 +40,18 @@ std::vector<std::string> join_dash_values(CLI::App& app, int argc, char** argv) 
             if (opt && opt->get_expected_min() > 0) {  // takes a value; flags do not
                 out.push_back(a + "=" + args[i + 1]);
                 ++i;
+                continue;
+            }
+        }
+        // "--opt=" gives the value option an empty value; CLI11 would take
+        // the next argument instead.
+        if (sub && a.rfind("--", 0) == 0 && a.size() > 3 && a.back() == '=' &&
+            a.find('=') == a.size() - 1) {
+            const std::string opt_name = a.substr(0, a.size() - 1);
+            const CLI::Option* opt = sub->get_option_no_throw(opt_name);
+            if (opt && opt->get_expected_min() > 0) {
+                out.push_back(opt_name);
+                out.push_back("");
                 continue;
             }
         }
