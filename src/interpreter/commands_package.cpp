@@ -13,11 +13,11 @@ int32_t& operand(int i) {
 
 constexpr int STOP_LOAD_FAILED = STOP_KEEP_DEVICES | STOP_END;
 
-// Entry n of the PackageNameTable, or null outside the table. An entry that
-// no name line filled is the empty name, which the loader tries as ".qls".
+// Entry n of the PackageNameTable, or null when there is none.
 const std::string* package_entry(int32_t n) {
     if (n < 0 || n >= PACKAGE_NAMES) return nullptr;
-    return &loader.PackageNameTable[n];
+    const std::string& name = loader.PackageNameTable[n];
+    return name.empty() ? nullptr : &name;
 }
 
 void load_or_stop(const std::string& name, int mode) {

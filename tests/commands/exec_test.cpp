@@ -243,7 +243,7 @@ TEST_F(ExecTest, LoadModesFollowTheSecondOperand) {
 
 TEST_F(ExecTest, BadPackageEntriesAreIgnoredAndAFailedLoadStops) {
     write(dir / "main.qls", package_text({}, {"gone"},
-                                         "qlscall16:qlscall-1:qlsload16:qlsload-1\r\n=@1,1\r\n"
+                                         "qlscall16:qlscall-1:qlscall5:qlsload3\r\n=@1,1\r\n"
                                          "qlscall0\r\n=@2,1\r\n\\"));
     const ToolResult r = exec_package("main.qls");
     ASSERT_EQ(r.status, 0) << r.out;
@@ -255,25 +255,6 @@ TEST_F(ExecTest, BadPackageEntriesAreIgnoredAndAFailedLoadStops) {
     ASSERT_NE(error, nullptr);
     EXPECT_NE((*error)["text"].get<std::string>().find("Cannot open input file ("),
               std::string::npos);
-}
-
-TEST_F(ExecTest, AnEntryNoNameLineFilledIsTheEmptyName) {
-    struct {
-        const char* command;
-        int load_mode;
-    } cases[] = {{"qlscall5", 4}, {"qlsload3", 1}, {"qlsload1,2", 3}};
-    for (const auto& c : cases) {
-        write(dir / "main.qls",
-              package_text({}, {"gone"}, std::string(c.command) + "\r\n=@1,1\r\n\\"));
-        const ToolResult r = exec_package("main.qls");
-        ASSERT_EQ(r.status, 0) << r.out;
-        EXPECT_EQ(r.json["variables"][1], 0) << c.command;
-        EXPECT_EQ(r.json["stopped"], true) << c.command;
-        EXPECT_EQ(r.json["load_mode"], c.load_mode) << c.command;
-        const json* error = message_with(r.json, "Error");
-        ASSERT_NE(error, nullptr) << c.command;
-        EXPECT_EQ((*error)["text"], "Cannot open input file (" + dir.string() + "/.qls)\n");
-    }
 }
 
 }  // namespace
