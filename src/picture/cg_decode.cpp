@@ -286,6 +286,11 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
     int bands = CG_BANDS;
     unsigned nib = 0;  // 0x10 | the pending high nibble, or 0 when the buffer is empty
 
+    // Within [safe_lo, safe_hi] every instruction of the loop reads and
+    // writes inside the buffer (reads reach at most 5120 bytes back, writes
+    // 16 ahead); elsewhere the loop checks each one.
+    const int64_t safe_lo = CG_COPY_DISTANCE[15];
+    const int64_t safe_hi = bytes - 16;
     auto inside = [&](int64_t o) {
         return static_cast<uint64_t>(o) < static_cast<uint64_t>(bytes);
     };
@@ -413,9 +418,9 @@ next : {
     while (CG_LIKELY(q < guard)) {
         const unsigned has = nq >> 4;
         const Desc& e = DESC_TABLE.v[has * 256 + *q];
-        if (CG_UNLIKELY(!(e.flags & (F_PAIR | F_COPY)) || dq < e.back || dq + e.len > bytes)) break;
+        if (CG_UNLIKELY(!(e.flags & (F_PAIR | F_COPY)))) break;
+        if (CG_UNLIKELY(dq < safe_lo || dq > safe_hi) && (dq < e.back || dq + e.len > bytes)) break;
         const uint8_t* next_q = q + 1 + e.size;
-        if (CG_UNLIKELY(next_q > end)) return 0;
         if (e.flags & F_COPY) {
             // 2 to 8 pairs from at least 16 bytes behind: two overlapping
             // moves, source and destination apart.
@@ -458,15 +463,16 @@ next : {
     d = dq;
     nib = nq;
 }
-    if (CG_UNLIKELY(p >= guard)) {
-        if (in_tail) return 0;
-        // Within TAIL bytes of the end: go on in the padded copy.
+    if (CG_UNLIKELY(p >= guard) && !in_tail) {
+        // Within TAIL bytes of the end: go on in the padded copy. The loop
+        // takes the instructions that end inside it (so it needs no end
+        // check), the handlers the last two bytes.
         size_t rest = static_cast<size_t>(end - p);
         std::memcpy(tail, p, rest);
         std::memset(tail + rest, CG_OP_END, sizeof tail - rest);
         p = tail;
         end = tail + rest;
-        guard = tail + sizeof tail;
+        guard = rest > 2 ? end - 2 : tail;
         in_tail = true;
         goto next;
     }
