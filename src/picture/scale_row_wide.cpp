@@ -1,0 +1,230 @@
+// Stepped row copies in 32-byte AVX2 blocks: plain and keyed copies at step
+// 1, the doubled (step 1/2) and mirrored (step -1) copies, and every other
+// step of up to 31/15 bytes either way through a cached gather plan. Source
+// and destination must be apart (callers fall back to the per-byte loop).
+// Whole rows of a block or more are done in blocks, the last one ending at
+// the row's end and overlapping the one before; doing a byte twice gives
+// the same result because the source is not written.
+#include "picture/row_bytes.h"
+#include "picture/scale_plan.h"
+#include "picture/scale_row.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#define WIDE __attribute__((target("avx2")))
+
+namespace {
+
+WIDE inline __m128i load16(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+WIDE inline __m256i load32(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+// Two 16-byte loads, lo into the first lane and hi into the second.
+WIDE inline __m256i load_lanes(const uint8_t* lo, const uint8_t* hi) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(load16(lo)), load16(hi), 1);
+}
+
+// Stores v at d; the keyed form keeps d's old bytes where v is the key.
+template <bool Keyed>
+WIDE inline void put32(uint8_t* d, __m256i v, __m256i keys) {
+    if (Keyed) v = _mm256_blendv_epi8(v, load32(d), _mm256_cmpeq_epi8(v, keys));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
+}
+template <bool Keyed>
+WIDE inline void put16(uint8_t* d, __m128i v, __m256i keys) {
+    if (Keyed) v = _mm_blendv_epi8(v, load16(d), _mm_cmpeq_epi8(v, _mm256_castsi256_si128(keys)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+}
+
+// Step 1, rows of 16 bytes or more.
+template <bool Keyed>
+WIDE void copy_blocks(const uint8_t* src, uint8_t* dst, uint32_t count, __m256i keys) {
+    if (count < 32) {
+        put16<Keyed>(dst, load16(src), keys);
+        put16<Keyed>(dst + count - 16, load16(src + count - 16), keys);
+        return;
+    }
+    uint32_t k = 0;
+    for (; k + 32 <= count; k += 32) put32<Keyed>(dst + k, load32(src + k), keys);
+    if (k < count) put32<Keyed>(dst + count - 32, load32(src + count - 32), keys);
+}
+
+// Step 1/2: every source byte twice. Blocks start at even positions only;
+// an odd count's last byte is done on its own.
+WIDE void double_blocks(const uint8_t* src, uint8_t* dst, uint32_t count) {
+    const uint32_t even = count & ~1u;
+    uint32_t k = 0;
+    if (even >= 32) {
+        const __m256i twice =
+            _mm256_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11,
+                             11, 12, 12, 13, 13, 14, 14, 15, 15);
+        auto block = [&](uint32_t at) WIDE {
+            __m256i v = _mm256_broadcastsi128_si256(load16(src + at / 2));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at),
+                                _mm256_shuffle_epi8(v, twice));
+        };
+        for (; k + 32 <= even; k += 32) block(k);
+        if (k < even) block(even - 32);
+    } else if (even >= 16) {
+        auto block = [&](uint32_t at) WIDE {
+            __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + at / 2));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), _mm_unpacklo_epi8(v, v));
+        };
+        block(0);
+        block(even - 16);
+    } else {
+        for (; k < even; ++k) dst[k] = src[k / 2];
+    }
+    if (count & 1) dst[count - 1] = src[(count - 1) / 2];
+}
+
+// Step -1: backwards from src.
+WIDE void mirror_blocks(const uint8_t* src, uint8_t* dst, uint32_t count) {
+    const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+                                             15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    if (count >= 32) {
+        // dst[k .. k + 31] = src[-k] .. src[-k - 31]: the 16 bytes nearer src,
+        // reversed, into the first lane.
+        auto block = [&](uint32_t k) WIDE {
+            __m256i v = load_lanes(src - k - 15, src - k - 31);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k),
+                                _mm256_shuffle_epi8(v, reverse));
+        };
+        uint32_t k = 0;
+        for (; k + 32 <= count; k += 32) block(k);
+        if (k < count) block(count - 32);
+    } else if (count >= 16) {
+        const __m128i rev = _mm256_castsi256_si128(reverse);
+        auto block = [&](uint32_t k) WIDE {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k),
+                             _mm_shuffle_epi8(load16(src - k - 15), rev));
+        };
+        block(0);
+        block(count - 16);
+    } else {
+        for (uint32_t k = 0; k < count; ++k) dst[k] = src[-static_cast<intptr_t>(k)];
+    }
+}
+
+// One lane of 16 destination bytes from its window.
+WIDE inline __m128i gather_lane(const ScalePlan& plan, const uint8_t* src, uint32_t i, bool wide) {
+    const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(plan.control[i]));
+    const uint8_t* w = src + plan.base[i];
+    __m128i v = _mm_shuffle_epi8(load16(w), c);
+    if (wide)
+        v = _mm_or_si128(v,
+                         _mm_shuffle_epi8(load16(w + 16), _mm_xor_si128(c, _mm_set1_epi8(-128))));
+    return v;
+}
+
+// Two lanes (32 destination bytes) at a time, then the odd whole lane and
+// the lane that ends at the row's end.
+template <bool Keyed, bool Wide>
+WIDE void gather_rows(const ScalePlan& plan, const uint8_t* src, uint8_t* dst, __m256i keys) {
+    const uint32_t whole = plan.count / PLAN_LANE;
+    const __m256i flip = _mm256_set1_epi8(-128);
+    uint32_t i = 0;
+    for (; i + 2 <= whole; i += 2) {
+        const uint8_t* w0 = src + plan.base[i];
+        const uint8_t* w1 = src + plan.base[i + 1];
+        const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.control[i]));
+        __m256i v = _mm256_shuffle_epi8(load_lanes(w0, w1), c);
+        if (Wide)
+            v = _mm256_or_si256(
+                v, _mm256_shuffle_epi8(load_lanes(w0 + 16, w1 + 16), _mm256_xor_si256(c, flip)));
+        put32<Keyed>(dst + i * PLAN_LANE, v, keys);
+    }
+    for (; i < plan.lanes; ++i) {
+        const uint32_t first = i < whole ? i * PLAN_LANE : plan.count - PLAN_LANE;
+        put16<Keyed>(dst + first, gather_lane(plan, src, i, Wide), keys);
+    }
+}
+
+template <bool Keyed>
+WIDE void gather(const ScalePlan& plan, const uint8_t* src, uint8_t* dst, __m256i keys) {
+    if (plan.window == 16)
+        gather_rows<Keyed, false>(plan, src, dst, keys);
+    else
+        gather_rows<Keyed, true>(plan, src, dst, keys);
+}
+
+WIDE inline bool apart(const uint8_t* lo, const uint8_t* hi, const uint8_t* dst, uint32_t count) {
+    return hi < dst || dst + count <= lo;
+}
+
+// Steps without a block form of their own: the gather plan, or the per-byte
+// loop when the row overlaps its source or has no plan. Kept out of line so
+// that the block forms above stay calls without a stack frame.
+template <bool Keyed>
+__attribute__((noinline)) WIDE void scale_planned(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                                  int64_t step, uint8_t key) {
+    if (!scale_overlaps(src, dst, count, step)) {
+        if (const ScalePlan* plan = scale_plan(step, count)) {
+            gather<Keyed>(*plan, src, dst, _mm256_set1_epi8(static_cast<char>(key)));
+            return;
+        }
+    }
+    scale_generic<Keyed>(src, dst, count, step, key);
+}
+
+}  // namespace
+
+bool scale_row_wide_available() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+WIDE void scale_row_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
+                         int32_t step_int) {
+    const int64_t step = scale_step(step_frac, step_int);
+    if (step == 65536) {
+        if (apart(src, src + count - 1, dst, count)) {
+            if (count >= 32 && count <= 256)
+                copy_blocks<false>(src, dst, count, _mm256_setzero_si256());
+            else
+                copy_bytes(dst, src, count);
+            return;
+        }
+    } else if (step == 32768) {
+        if (apart(src, src + (count - 1) / 2, dst, count)) {
+            double_blocks(src, dst, count);
+            return;
+        }
+    } else if (step == -65536) {
+        if (apart(src - (count - 1), src, dst, count)) {
+            mirror_blocks(src, dst, count);
+            return;
+        }
+    }
+    scale_planned<false>(src, dst, count, step, 0);
+}
+
+WIDE void scale_row_keyed_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
+                               int32_t step_int, uint32_t key) {
+    const int64_t step = scale_step(step_frac, step_int);
+    const uint8_t k8 = static_cast<uint8_t>(key);
+    if (step == 65536 && count >= 16 && apart(src, src + count - 1, dst, count)) {
+        copy_blocks<true>(src, dst, count, _mm256_set1_epi8(static_cast<char>(k8)));
+        return;
+    }
+    scale_planned<true>(src, dst, count, step, k8);
+}
+
+#else
+
+bool scale_row_wide_available() {
+    return false;
+}
+void scale_row_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
+                    int32_t step_int) {
+    scale_row_portable(src, dst, count, step_frac, step_int);
+}
+void scale_row_keyed_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
+                          int32_t step_int, uint32_t key) {
+    scale_row_keyed_portable(src, dst, count, step_frac, step_int, key);
+}
+
+#endif
