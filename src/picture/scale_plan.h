@@ -12,10 +12,13 @@ constexpr uint32_t PLAN_MAX_COUNT = 4096;
 constexpr uint32_t PLAN_MAX_LANES = PLAN_MAX_COUNT / PLAN_LANE + 1;
 
 struct ScalePlan {
-    int64_t step = 0;
-    uint32_t count = 0;   // 0 for an unused cache slot
-    uint32_t window = 0;  // source bytes per lane: 16, or 32 for steps above 1
-    uint32_t lanes = 0;   // count / 16 whole lanes, then one ending at count if any is left
+    int64_t step;
+    uint32_t count;   // 0 for an unused cache slot
+    uint32_t window;  // source bytes per lane: 16, or 32 for steps above 1
+    uint32_t lanes;   // count / 16 whole lanes, then one ending at count if any is left
+    // Whole lanes 2p and 2p + 1 have windows 16 bytes apart (32-byte windows
+    // of steps above 1 only).
+    bool paired;
     // Source offset of each lane's window from the row's first source byte.
     // Every window lies between the lowest and highest byte the row reads.
     int32_t base[PLAN_MAX_LANES];
@@ -27,8 +30,18 @@ struct ScalePlan {
     alignas(32) uint8_t control[PLAN_MAX_LANES][PLAN_LANE];
 };
 
+// The plan last returned on this thread (an empty one at first).
+extern constinit thread_local const ScalePlan* scale_plan_last;
+
+const ScalePlan* scale_plan_find(int64_t step, uint32_t count);
+
 // The plan for this step and count, from a small per-thread cache (built
 // when missing); nullptr when the row has none: count below 16 or above
 // PLAN_MAX_COUNT, a step of more than 31/15 bytes either way, or a row that
-// reads fewer source bytes than one window.
-const ScalePlan* scale_plan(int64_t step, uint32_t count);
+// reads fewer source bytes than one window. The rows of one zoom take the
+// first test.
+inline const ScalePlan* scale_plan(int64_t step, uint32_t count) {
+    const ScalePlan* last = scale_plan_last;
+    if (last->count == count && last->step == step) return last;
+    return scale_plan_find(step, count);
+}

@@ -121,8 +121,10 @@ WIDE inline __m128i gather_lane(const ScalePlan& plan, const uint8_t* src, uint3
 }
 
 // Two lanes (32 destination bytes) at a time, then the odd whole lane and
-// the lane that ends at the row's end.
-template <bool Keyed, bool Wide>
+// the lane that ends at the row's end. 32-byte windows take two shuffles,
+// one per half; paired windows come from two loads 16 bytes apart, where
+// each lane already holds the right half.
+template <bool Keyed, bool Wide, bool Paired>
 WIDE void gather_rows(const ScalePlan& plan, const uint8_t* src, uint8_t* dst, __m256i keys) {
     const uint32_t whole = plan.count / PLAN_LANE;
     const __m256i flip = _mm256_set1_epi8(-128);
@@ -130,11 +132,23 @@ WIDE void gather_rows(const ScalePlan& plan, const uint8_t* src, uint8_t* dst, _
     for (; i + 2 <= whole; i += 2) {
         const uint8_t* w0 = src + plan.base[i];
         const uint8_t* w1 = src + plan.base[i + 1];
-        const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.control[i]));
-        __m256i v = _mm256_shuffle_epi8(load_lanes(w0, w1), c);
-        if (Wide)
-            v = _mm256_or_si256(
-                v, _mm256_shuffle_epi8(load_lanes(w0 + 16, w1 + 16), _mm256_xor_si256(c, flip)));
+        __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.control[i]));
+        // One load of the control for both shuffles (the compiler would
+        // otherwise fold it into each; loads are what this loop is short of).
+        if (Wide) asm("" : "+x"(c));
+        __m256i v;
+        if (Paired) {
+            v = _mm256_or_si256(_mm256_shuffle_epi8(load32(w0), c),
+                                _mm256_shuffle_epi8(load32(w0 + 16), _mm256_xor_si256(c, flip)));
+        } else if (Wide) {
+            // Both 32-byte windows, regrouped into their first and second halves.
+            const __m256i a = load32(w0), b = load32(w1);
+            v = _mm256_or_si256(_mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b, 0x20), c),
+                                _mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b, 0x31),
+                                                    _mm256_xor_si256(c, flip)));
+        } else {
+            v = _mm256_shuffle_epi8(load_lanes(w0, w1), c);
+        }
         put32<Keyed>(dst + i * PLAN_LANE, v, keys);
     }
     for (; i < plan.lanes; ++i) {
@@ -146,28 +160,48 @@ WIDE void gather_rows(const ScalePlan& plan, const uint8_t* src, uint8_t* dst, _
 template <bool Keyed>
 WIDE void gather(const ScalePlan& plan, const uint8_t* src, uint8_t* dst, __m256i keys) {
     if (plan.window == 16)
-        gather_rows<Keyed, false>(plan, src, dst, keys);
+        gather_rows<Keyed, false, false>(plan, src, dst, keys);
+    else if (plan.paired)
+        gather_rows<Keyed, true, true>(plan, src, dst, keys);
     else
-        gather_rows<Keyed, true>(plan, src, dst, keys);
+        gather_rows<Keyed, true, false>(plan, src, dst, keys);
 }
 
 WIDE inline bool apart(const uint8_t* lo, const uint8_t* hi, const uint8_t* dst, uint32_t count) {
     return hi < dst || dst + count <= lo;
 }
 
+template <bool Keyed>
+__attribute__((noinline)) void scale_bytes(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                           int64_t step, uint8_t key) {
+    scale_generic<Keyed>(src, dst, count, step, key);
+}
+
 // Steps without a block form of their own: the gather plan, or the per-byte
 // loop when the row overlaps its source or has no plan. Kept out of line so
 // that the block forms above stay calls without a stack frame.
 template <bool Keyed>
-__attribute__((noinline)) WIDE void scale_planned(const uint8_t* src, uint8_t* dst, uint32_t count,
-                                                  int64_t step, uint8_t key) {
+__attribute__((noinline)) WIDE void scale_planned_slow(const uint8_t* src, uint8_t* dst,
+                                                       uint32_t count, int64_t step, uint8_t key) {
     if (!scale_overlaps(src, dst, count, step)) {
-        if (const ScalePlan* plan = scale_plan(step, count)) {
+        if (const ScalePlan* plan = scale_plan_find(step, count)) {
             gather<Keyed>(*plan, src, dst, _mm256_set1_epi8(static_cast<char>(key)));
             return;
         }
     }
-    scale_generic<Keyed>(src, dst, count, step, key);
+    scale_bytes<Keyed>(src, dst, count, step, key);
+}
+
+// Rows of the plan used last (the rows of one zoom after its first) go
+// straight to the gather.
+template <bool Keyed>
+WIDE inline void scale_planned(const uint8_t* src, uint8_t* dst, uint32_t count, int64_t step,
+                               uint8_t key) {
+    const ScalePlan* plan = scale_plan_last;
+    if (plan->count == count && plan->step == step && !scale_overlaps(src, dst, count, step))
+        gather<Keyed>(*plan, src, dst, _mm256_set1_epi8(static_cast<char>(key)));
+    else
+        scale_planned_slow<Keyed>(src, dst, count, step, key);
 }
 
 }  // namespace
