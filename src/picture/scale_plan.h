@@ -33,15 +33,8 @@ struct ScalePlan {
 // The plan last returned on this thread (an empty one at first).
 extern constinit thread_local const ScalePlan* scale_plan_last;
 
-const ScalePlan* scale_plan_find(int64_t step, uint32_t count);
-
 // The plan for this step and count, from a small per-thread cache (built
 // when missing); nullptr when the row has none: count below 16 or above
 // PLAN_MAX_COUNT, a step of more than 31/15 bytes either way, or a row that
-// reads fewer source bytes than one window. The rows of one zoom take the
-// first test.
-inline const ScalePlan* scale_plan(int64_t step, uint32_t count) {
-    const ScalePlan* last = scale_plan_last;
-    if (last->count == count && last->step == step) return last;
-    return scale_plan_find(step, count);
-}
+// reads fewer source bytes than one window. Sets scale_plan_last.
+const ScalePlan* scale_plan_find(int64_t step, uint32_t count);

@@ -2,6 +2,7 @@
 
 #include "cg_test_util.h"
 #include "picture/frame_buffer.h"
+#include "picture/scale_row.h"
 
 namespace {
 
@@ -124,6 +125,138 @@ TEST(ScaleRow, OverlappingRowsFollowTheByteOrder) {
             reference_scale(want.data() + 500, want.data() + 500 + shift, 100, frac, 1, true,
                             want[501]);
             ASSERT_TRUE(buf == want) << shift << " " << frac;
+        }
+    }
+}
+
+// Every implementation the entry points can choose on this machine.
+struct ScaleImpl {
+    const char* name;
+    ScaleRowFn plain;
+    ScaleRowKeyedFn keyed;
+};
+
+std::vector<ScaleImpl> scale_impls() {
+    std::vector<ScaleImpl> v{{"portable", scale_row_portable, scale_row_keyed_portable}};
+    if (scale_row_wide_available()) v.push_back({"wide", scale_row_wide, scale_row_keyed_wide});
+    return v;
+}
+
+struct Step {
+    uint32_t frac;
+    int32_t whole;
+};
+
+int64_t step_of(Step st) {
+    return static_cast<int64_t>(st.whole) * 65536 + (st.frac & 0xFFFF);
+}
+
+// One row from a source well inside `source` into a destination of its
+// own, with guard bytes on both sides that must stay untouched. A fifth of
+// the source bytes are the key, so the keyed form has bytes to keep.
+void check_row(const ScaleImpl& impl, Step st, uint32_t count, bool keyed, uint32_t seed) {
+    static std::vector<uint8_t> source = patterned(40000, 7);
+    const uint8_t key = 0x5A;
+    for (size_t i = 0; i < source.size(); i += 5) source[i] = key;
+    const uint8_t* src = source.data() + 20000;
+    std::vector<uint8_t> out = patterned(count + 64, seed), want = out;
+    if (keyed)
+        impl.keyed(src, out.data() + 32, count, st.frac, st.whole, 0x300 | key);
+    else
+        impl.plain(src, out.data() + 32, count, st.frac, st.whole);
+    reference_scale(src, want.data() + 32, count, st.frac, st.whole, keyed, key);
+    ASSERT_TRUE(out == want) << impl.name << " step " << std::hex << step_of(st) << std::dec
+                             << " count " << count << " keyed " << keyed;
+}
+
+// The block forms, the gather plans (16- and 32-byte windows, paired or
+// not, both directions) and the limits where each stops applying, at counts
+// around every block and lane edge.
+TEST(ScaleRow, EveryImplementationMatchesTheAccumulatorAtBlockEdges) {
+    const Step steps[] = {{0, 1},       {0x8000, 0},  {0, -1},        {0x6DB6, 1},  {0x6DB6, -2},
+                          {0xB6DB, 0},  {0x4925, -1}, {0x5555, 0},    {0xAAAB, -1}, {0x0001, 1},
+                          {0xFFFF, 0},  {0xFFFF, -2}, {0x0001, -1},   {0x8000, 1},  {0x8000, -2},
+                          {0xC000, 1},  {0, 2},       {0, -2},        {0x1111, 2},  {0x1112, 2},
+                          {0xEEEF, -3}, {0xEEEE, -3}, {0x0100, 0},    {0xFF00, -1}, {0, 3},
+                          {0x4000, -4}, {0, 0},       {0xABCD8000, 0}};
+    const uint32_t counts[] = {1,   2,   15,  16,  17,  31,  32,  33,   47,   48,  49,
+                               63,  64,  65,  80,  95,  96,  97,  127,  128,  129, 255,
+                               256, 257, 333, 639, 640, 641, 700, 4095, 4096, 4097};
+    for (const ScaleImpl& impl : scale_impls())
+        for (Step st : steps)
+            for (uint32_t count : counts)
+                for (bool keyed : {false, true}) check_row(impl, st, count, keyed, count);
+}
+
+// Plans are cached per step and count: the same step at other counts, more
+// steps in turn than the cache holds, and keyed and plain rows sharing a
+// plan must each get their own row right.
+TEST(ScaleRow, CachedPlansFollowEachStepAndCount) {
+    const Step steps[] = {{0x6DB6, 1}, {0xB6DB, 0},  {0x6DB6, -2}, {0x4000, 1},
+                          {0x5555, 0}, {0xC000, -1}, {0x1111, 2}};
+    for (const ScaleImpl& impl : scale_impls()) {
+        for (int round = 0; round < 3; ++round) {
+            for (uint32_t count : {640u, 64u, 641u, 100u, 640u})
+                for (bool keyed : {false, true}) check_row(impl, steps[0], count, keyed, round);
+            for (Step st : steps)
+                for (bool keyed : {true, false}) check_row(impl, st, 200 + round, keyed, round);
+            for (size_t i = 0; i < 12; ++i)
+                check_row(impl, steps[i % 2], 300, i % 3 == 0, static_cast<uint32_t>(i));
+        }
+    }
+}
+
+// Rows whose reads reach exactly the first or last byte of their own
+// allocation, for every implementation: the gather windows and blocks stay
+// within the bytes the row uses (checked by the address sanitizer).
+TEST(ScaleRow, NoImplementationReadsOutsideTheRow) {
+    const Step steps[] = {{0x6DB6, 1},  {0xB6DB, 0}, {0x6DB6, -2}, {0x4925, -1}, {0x1111, 2},
+                          {0xEEEF, -3}, {0x8000, 0}, {0, -1},      {0, 1},       {0xC000, 1}};
+    for (const ScaleImpl& impl : scale_impls()) {
+        for (Step st : steps) {
+            for (uint32_t count : {16u, 22u, 23u, 32u, 33u, 48u, 65u, 200u, 640u}) {
+                const int64_t last = (static_cast<int64_t>(count - 1) * step_of(st)) >> 16;
+                const size_t span = static_cast<size_t>(last < 0 ? -last : last) + 1;
+                std::vector<uint8_t> source = patterned(span, count);
+                const uint8_t* src = source.data() + (last < 0 ? span - 1 : 0);
+                for (bool keyed : {false, true}) {
+                    std::vector<uint8_t> out(count, 0x11), ref(count, 0x11);
+                    if (keyed)
+                        impl.keyed(src, out.data(), count, st.frac, st.whole, source[0]);
+                    else
+                        impl.plain(src, out.data(), count, st.frac, st.whole);
+                    reference_scale(src, ref.data(), count, st.frac, st.whole, keyed, source[0]);
+                    ASSERT_EQ(out, ref) << impl.name << " step " << std::hex << step_of(st)
+                                        << std::dec << " count " << count << " keyed " << keyed;
+                }
+            }
+        }
+    }
+}
+
+// Destinations inside the bytes a fractional or mirrored row reads keep the
+// front-to-back result in every implementation.
+TEST(ScaleRow, OverlapsKeepTheByteOrderForEveryStep) {
+    const Step steps[] = {{0x6DB6, 1}, {0xB6DB, 0}, {0, -1}, {0x6DB6, -2}, {0x8000, 0}};
+    const int32_t shifts[] = {-300, -40, -1, 1, 16, 100};
+    for (const ScaleImpl& impl : scale_impls()) {
+        for (Step st : steps) {
+            for (int32_t shift : shifts) {
+                for (bool keyed : {false, true}) {
+                    std::vector<uint8_t> buf = patterned(4000, shift + 400), want = buf;
+                    const uint8_t key = buf[2001];
+                    if (keyed)
+                        impl.keyed(buf.data() + 2000, buf.data() + 2000 + shift, 250, st.frac,
+                                   st.whole, key);
+                    else
+                        impl.plain(buf.data() + 2000, buf.data() + 2000 + shift, 250, st.frac,
+                                   st.whole);
+                    reference_scale(want.data() + 2000, want.data() + 2000 + shift, 250, st.frac,
+                                    st.whole, keyed, key);
+                    ASSERT_TRUE(buf == want) << impl.name << " step " << std::hex << step_of(st)
+                                             << std::dec << " shift " << shift;
+                }
+            }
         }
     }
 }
