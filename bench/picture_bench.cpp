@@ -178,6 +178,23 @@ void BM_scale_row_0_7x(benchmark::State& s) {
     scale_bench<false>(s, 0x16DB6);
 }
 
+// As BM_scale_row_0_7x, but each 100-row zoom has another step near 0.7x
+// (64 in turn, more than the per-thread plan cache holds), so every zoom
+// builds its plan again.
+void BM_scale_row_0_7x_new_step(benchmark::State& state) {
+    uint32_t w = static_cast<uint32_t>(state.range(0));
+    uint32_t turn = 0;
+    for (auto _ : state) {
+        const int32_t step = 0x16DB6 + static_cast<int32_t>(turn++ % 64) * 97;
+        const uint8_t* s = fb_at(0);
+        uint8_t* d = fb_at(200);
+        for (uint32_t r = 0; r < ROWS; ++r, s += FB_PITCH, d += FB_PITCH)
+            scale_row(s, d, w, static_cast<uint32_t>(step) & 0xFFFF, step >> 16);
+        benchmark::ClobberMemory();
+    }
+    rect_bytes(state);
+}
+
 BENCHMARK(BM_copy_rect)->Arg(16)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_copy_rows_memcpy)->Arg(16)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_fill_rect)->Arg(16)->Arg(64)->Arg(320)->Arg(640);
@@ -187,5 +204,6 @@ BENCHMARK(BM_scale_row_keyed_1x)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_scale_row_2x)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_scale_row_mirror)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_scale_row_0_7x)->Arg(64)->Arg(320)->Arg(640);
+BENCHMARK(BM_scale_row_0_7x_new_step)->Arg(64)->Arg(320)->Arg(640);
 
 }  // namespace
