@@ -50,6 +50,8 @@ __attribute__((noinline)) void build_plan(ScalePlan& plan, int64_t step, uint32_
     plan.count = count;
     plan.window = window;
     plan.lanes = count / PLAN_LANE + (count % PLAN_LANE ? 1 : 0);
+    plan.row_lo = static_cast<int32_t>(row_lo);
+    plan.row_hi = static_cast<int32_t>(row_hi);
     plan.paired = window == 32 && pair_windows(plan, row_lo, row_hi);
     const uint32_t fixed = plan.paired ? count / PLAN_LANE / 2 * 2 : 0;
     const int64_t highest_base = row_hi - static_cast<int64_t>(window - 1);

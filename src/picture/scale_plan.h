@@ -19,6 +19,8 @@ struct ScalePlan {
     // Whole lanes 2p and 2p + 1 have windows 16 bytes apart (32-byte windows
     // of steps above 1 only).
     bool paired;
+    // Lowest and highest source offset the row reads (row_lo <= 0 <= row_hi).
+    int32_t row_lo, row_hi;
     // Source offset of each lane's window from the row's first source byte.
     // Every window lies between the lowest and highest byte the row reads.
     int32_t base[PLAN_MAX_LANES];

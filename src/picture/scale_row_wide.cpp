@@ -27,6 +27,11 @@ WIDE inline __m256i load_lanes(const uint8_t* lo, const uint8_t* hi) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(load16(lo)), load16(hi), 1);
 }
 
+// Whether dst .. dst + count - 1 misses the source bytes lo .. hi.
+WIDE inline bool apart(const uint8_t* lo, const uint8_t* hi, const uint8_t* dst, uint32_t count) {
+    return hi < dst || dst + count <= lo;
+}
+
 // Stores v at d; the keyed form keeps d's old bytes where v is the key.
 template <bool Keyed>
 WIDE inline void put32(uint8_t* d, __m256i v, __m256i keys) {
@@ -47,27 +52,33 @@ WIDE void copy_blocks(const uint8_t* src, uint8_t* dst, uint32_t count, __m256i 
         put16<Keyed>(dst + count - 16, load16(src + count - 16), keys);
         return;
     }
-    uint32_t k = 0;
-    for (; k + 32 <= count; k += 32) put32<Keyed>(dst + k, load32(src + k), keys);
-    if (k < count) put32<Keyed>(dst + count - 32, load32(src + count - 32), keys);
+    for (uint32_t k = 0; k < count - 32; k += 32) put32<Keyed>(dst + k, load32(src + k), keys);
+    put32<Keyed>(dst + count - 32, load32(src + count - 32), keys);
 }
 
 // Step 1/2: every source byte twice. Blocks start at even positions only;
-// an odd count's last byte is done on its own.
-WIDE void double_blocks(const uint8_t* src, uint8_t* dst, uint32_t count) {
+// an odd count's last byte is done on its own. The keyed form takes rows of
+// 32 bytes or more.
+template <bool Keyed>
+WIDE void double_blocks(const uint8_t* src, uint8_t* dst, uint32_t count, __m256i keys) {
     const uint32_t even = count & ~1u;
     uint32_t k = 0;
-    if (even >= 32) {
+    if (Keyed || even >= 32) {
         const __m256i twice =
             _mm256_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11,
                              11, 12, 12, 13, 13, 14, 14, 15, 15);
         auto block = [&](uint32_t at) WIDE {
             __m256i v = _mm256_broadcastsi128_si256(load16(src + at / 2));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at),
-                                _mm256_shuffle_epi8(v, twice));
+            put32<Keyed>(dst + at, _mm256_shuffle_epi8(v, twice), keys);
         };
-        for (; k + 32 <= even; k += 32) block(k);
-        if (k < even) block(even - 32);
+        for (; k < even - 32; k += 32) block(k);
+        block(even - 32);
+        if (Keyed) {
+            const uint8_t last = src[(count - 1) / 2];
+            if (count & 1 && last != static_cast<uint8_t>(_mm256_extract_epi8(keys, 0)))
+                dst[count - 1] = last;
+            return;
+        }
     } else if (even >= 16) {
         auto block = [&](uint32_t at) WIDE {
             __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + at / 2));
@@ -81,21 +92,21 @@ WIDE void double_blocks(const uint8_t* src, uint8_t* dst, uint32_t count) {
     if (count & 1) dst[count - 1] = src[(count - 1) / 2];
 }
 
-// Step -1: backwards from src.
-WIDE void mirror_blocks(const uint8_t* src, uint8_t* dst, uint32_t count) {
+// Step -1: backwards from src. The keyed form takes rows of 32 bytes or more.
+template <bool Keyed>
+WIDE void mirror_blocks(const uint8_t* src, uint8_t* dst, uint32_t count, __m256i keys) {
     const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
                                              15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    if (count >= 32) {
-        // dst[k .. k + 31] = src[-k] .. src[-k - 31]: the 16 bytes nearer src,
-        // reversed, into the first lane.
+    if (Keyed || count >= 32) {
+        // dst[k .. k + 31] = src[-k] .. src[-k - 31]: each lane reversed, then
+        // the lanes swapped.
         auto block = [&](uint32_t k) WIDE {
-            __m256i v = load_lanes(src - k - 15, src - k - 31);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k),
-                                _mm256_shuffle_epi8(v, reverse));
+            __m256i v = _mm256_shuffle_epi8(load32(src - k - 31), reverse);
+            put32<Keyed>(dst + k, _mm256_permute4x64_epi64(v, 0x4E), keys);
         };
         uint32_t k = 0;
-        for (; k + 32 <= count; k += 32) block(k);
-        if (k < count) block(count - 32);
+        for (; k < count - 32; k += 32) block(k);
+        block(count - 32);
     } else if (count >= 16) {
         const __m128i rev = _mm256_castsi256_si128(reverse);
         auto block = [&](uint32_t k) WIDE {
@@ -110,9 +121,8 @@ WIDE void mirror_blocks(const uint8_t* src, uint8_t* dst, uint32_t count) {
 }
 
 // One lane of 16 destination bytes from its window.
-WIDE inline __m128i gather_lane(const ScalePlan& plan, const uint8_t* src, uint32_t i, bool wide) {
-    const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(plan.control[i]));
-    const uint8_t* w = src + plan.base[i];
+WIDE inline __m128i gather_lane(const uint8_t* control, const uint8_t* w, bool wide) {
+    const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(control));
     __m128i v = _mm_shuffle_epi8(load16(w), c);
     if (wide)
         v = _mm_or_si128(v,
@@ -125,14 +135,17 @@ WIDE inline __m128i gather_lane(const ScalePlan& plan, const uint8_t* src, uint3
 // one per half; paired windows come from two loads 16 bytes apart, where
 // each lane already holds the right half.
 template <bool Keyed, bool Wide, bool Paired>
-WIDE void gather_rows(const ScalePlan& plan, const uint8_t* src, uint8_t* dst, __m256i keys) {
-    const uint32_t whole = plan.count / PLAN_LANE;
+WIDE inline __attribute__((always_inline)) void gather_rows(const ScalePlan& plan,
+                                                            const uint8_t* src, uint8_t* dst,
+                                                            __m256i keys) {
+    // The plan's fields in locals: the stores through dst could alias them.
+    const uint32_t count = plan.count, lanes = plan.lanes;
+    const uint32_t whole = count / PLAN_LANE;
+    const int32_t* const base = plan.base;
+    const uint8_t* const control = plan.control[0];
     const __m256i flip = _mm256_set1_epi8(-128);
-    uint32_t i = 0;
-    for (; i + 2 <= whole; i += 2) {
-        const uint8_t* w0 = src + plan.base[i];
-        const uint8_t* w1 = src + plan.base[i + 1];
-        __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.control[i]));
+    auto pair = [&](uint32_t i, const uint8_t* w0, const uint8_t* w1) WIDE {
+        __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(control + i * PLAN_LANE));
         // One load of the control for both shuffles (the compiler would
         // otherwise fold it into each; loads are what this loop is short of).
         if (Wide) asm("" : "+x"(c));
@@ -150,15 +163,18 @@ WIDE void gather_rows(const ScalePlan& plan, const uint8_t* src, uint8_t* dst, _
             v = _mm256_shuffle_epi8(load_lanes(w0, w1), c);
         }
         put32<Keyed>(dst + i * PLAN_LANE, v, keys);
-    }
-    for (; i < plan.lanes; ++i) {
-        const uint32_t first = i < whole ? i * PLAN_LANE : plan.count - PLAN_LANE;
-        put16<Keyed>(dst + first, gather_lane(plan, src, i, Wide), keys);
+    };
+    uint32_t i = 0;
+    for (; i + 2 <= whole; i += 2) pair(i, src + base[i], src + base[i + 1]);
+    for (; i < lanes; ++i) {
+        const uint32_t first = i < whole ? i * PLAN_LANE : count - PLAN_LANE;
+        put16<Keyed>(dst + first, gather_lane(control + i * PLAN_LANE, src + base[i], Wide), keys);
     }
 }
 
 template <bool Keyed>
-WIDE void gather(const ScalePlan& plan, const uint8_t* src, uint8_t* dst, __m256i keys) {
+WIDE inline __attribute__((always_inline)) void gather(const ScalePlan& plan, const uint8_t* src,
+                                                       uint8_t* dst, __m256i keys) {
     if (plan.window == 16)
         gather_rows<Keyed, false, false>(plan, src, dst, keys);
     else if (plan.paired)
@@ -167,38 +183,31 @@ WIDE void gather(const ScalePlan& plan, const uint8_t* src, uint8_t* dst, __m256
         gather_rows<Keyed, true, false>(plan, src, dst, keys);
 }
 
-WIDE inline bool apart(const uint8_t* lo, const uint8_t* hi, const uint8_t* dst, uint32_t count) {
-    return hi < dst || dst + count <= lo;
-}
-
 template <bool Keyed>
-__attribute__((noinline)) void scale_bytes(const uint8_t* src, uint8_t* dst, uint32_t count,
-                                           int64_t step, uint8_t key) {
+WIDE void scale_planned(const uint8_t* src, uint8_t* dst, uint32_t count, int64_t step,
+                        uint8_t key);
+
+// A row whose plan is not the last one used: find or build it and go round
+// again (now through the first test), or copy byte by byte.
+template <bool Keyed>
+__attribute__((noinline)) void scale_planned_slow(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                                  int64_t step, uint8_t key) {
+    if (!scale_overlaps(src, dst, count, step) && scale_plan_find(step, count)) {
+        scale_planned<Keyed>(src, dst, count, step, key);
+        return;
+    }
     scale_generic<Keyed>(src, dst, count, step, key);
 }
 
-// Steps without a block form of their own: the gather plan, or the per-byte
-// loop when the row overlaps its source or has no plan. Kept out of line so
-// that the block forms above stay calls without a stack frame.
+// Steps without a block form of their own. The rows of the plan used last
+// (all rows of one zoom after its first) go straight to the gather; out of
+// line so that the block forms stay calls without a stack frame.
 template <bool Keyed>
-__attribute__((noinline)) WIDE void scale_planned_slow(const uint8_t* src, uint8_t* dst,
-                                                       uint32_t count, int64_t step, uint8_t key) {
-    if (!scale_overlaps(src, dst, count, step)) {
-        if (const ScalePlan* plan = scale_plan_find(step, count)) {
-            gather<Keyed>(*plan, src, dst, _mm256_set1_epi8(static_cast<char>(key)));
-            return;
-        }
-    }
-    scale_bytes<Keyed>(src, dst, count, step, key);
-}
-
-// Rows of the plan used last (the rows of one zoom after its first) go
-// straight to the gather.
-template <bool Keyed>
-WIDE inline void scale_planned(const uint8_t* src, uint8_t* dst, uint32_t count, int64_t step,
-                               uint8_t key) {
+__attribute__((noinline)) WIDE void scale_planned(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                                  int64_t step, uint8_t key) {
     const ScalePlan* plan = scale_plan_last;
-    if (plan->count == count && plan->step == step && !scale_overlaps(src, dst, count, step))
+    if (plan->count == count && plan->step == step &&
+        apart(src + plan->row_lo, src + plan->row_hi, dst, count))
         gather<Keyed>(*plan, src, dst, _mm256_set1_epi8(static_cast<char>(key)));
     else
         scale_planned_slow<Keyed>(src, dst, count, step, key);
@@ -224,12 +233,12 @@ WIDE void scale_row_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
         }
     } else if (step == 32768) {
         if (apart(src, src + (count - 1) / 2, dst, count)) {
-            double_blocks(src, dst, count);
+            double_blocks<false>(src, dst, count, _mm256_setzero_si256());
             return;
         }
     } else if (step == -65536) {
         if (apart(src - (count - 1), src, dst, count)) {
-            mirror_blocks(src, dst, count);
+            mirror_blocks<false>(src, dst, count, _mm256_setzero_si256());
             return;
         }
     }
@@ -240,9 +249,22 @@ WIDE void scale_row_keyed_wide(const uint8_t* src, uint8_t* dst, uint32_t count,
                                int32_t step_int, uint32_t key) {
     const int64_t step = scale_step(step_frac, step_int);
     const uint8_t k8 = static_cast<uint8_t>(key);
-    if (step == 65536 && count >= 16 && apart(src, src + count - 1, dst, count)) {
-        copy_blocks<true>(src, dst, count, _mm256_set1_epi8(static_cast<char>(k8)));
-        return;
+    const __m256i keys = _mm256_set1_epi8(static_cast<char>(k8));
+    if (step == 65536) {
+        if (count >= 16 && apart(src, src + count - 1, dst, count)) {
+            copy_blocks<true>(src, dst, count, keys);
+            return;
+        }
+    } else if (step == 32768) {
+        if (count >= 32 && apart(src, src + (count - 1) / 2, dst, count)) {
+            double_blocks<true>(src, dst, count, keys);
+            return;
+        }
+    } else if (step == -65536) {
+        if (count >= 32 && apart(src - (count - 1), src, dst, count)) {
+            mirror_blocks<true>(src, dst, count, keys);
+            return;
+        }
     }
     scale_planned<true>(src, dst, count, step, k8);
 }
