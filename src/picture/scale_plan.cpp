@@ -63,10 +63,17 @@ __attribute__((noinline)) void build_plan(ScalePlan& plan, int64_t step, uint32_
             if (base > highest_base) base = highest_base;
             plan.base[i] = static_cast<int32_t>(base);
         }
-        int64_t pos = static_cast<int64_t>(lane_first(plan, i)) * step;
-        for (uint32_t j = 0; j < PLAN_LANE; ++j, pos += step) {
-            const uint32_t d = static_cast<uint32_t>((pos >> 16) - base);
-            plan.control[i][j] = static_cast<uint8_t>(d < 16 ? d : 0x80 | (d - 16));
+        // Byte j reads window byte d = floor((start + j * step) / 65536) - base,
+        // in 32-bit arithmetic from the start's whole and fractional parts
+        // (the step is below 2^18 here), so that the loop vectorises.
+        const int64_t start = static_cast<int64_t>(lane_first(plan, i)) * step;
+        const int32_t frac = static_cast<int32_t>(start & 0xFFFF);
+        const int32_t offset = static_cast<int32_t>((start >> 16) - base);
+        const int32_t step32 = static_cast<int32_t>(step);
+        for (int32_t j = 0; j < static_cast<int32_t>(PLAN_LANE); ++j) {
+            const int32_t d = offset + ((frac + j * step32) >> 16);
+            // 0..15 as is, 16..31 as 0x80 | (d - 16).
+            plan.control[i][j] = static_cast<uint8_t>(d + (d > 15 ? 0x70 : 0));
         }
     }
 }
