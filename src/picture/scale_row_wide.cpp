@@ -1,7 +1,7 @@
 // Stepped row copies in 32-byte AVX2 blocks: plain and keyed copies at step
 // 1, the doubled (step 1/2) and mirrored (step -1) copies, and every other
-// step of up to 31/15 bytes either way through a cached gather plan. Source
-// and destination must be apart (callers fall back to the per-byte loop).
+// step of up to 31/15 bytes either way through a cached gather plan. A row
+// whose destination meets the bytes it reads takes the per-byte loop.
 // Whole rows of a block or more are done in blocks, the last one ending at
 // the row's end and overlapping the one before; doing a byte twice gives
 // the same result because the source is not written.
