@@ -1,0 +1,48 @@
+// The CG decoder's fast path: instructions whose reads and writes lie well
+// inside the buffer and the stream, walked without a load-to-load chain.
+//
+// Position: u = 2 * (byte - chunk start) + 1 - has, where `has` says a nibble
+// is pending. Every opcode moves u by an amount fixed by the opcode alone (no
+// operand 2, nibble 3, byte 4, two bytes 6), so per chunk of the stream the
+// step of every byte, as if it were an opcode, can be tabled ahead for both
+// parities, and with it the step of two instructions at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint32_t CG_CHUNK = 512;
+
+// 16-bit pair values: literal placements, and those built from the two
+// colour tables of one stream.
+struct CgValues {
+    uint16_t v[16 + 7 * 256 + 6 * 16];
+};
+
+struct CgChunk {
+    const uint8_t* base = nullptr;
+    uint32_t bytes = 0;     // instructions starting in [base, base + bytes) run here
+    bool two_pairs = true;  // the loop's form, chosen by the instructions seen so far
+    alignas(64) uint8_t step[2 * CG_CHUNK + 64];
+    alignas(64) uint8_t step2[2 * CG_CHUNK + 64];
+    alignas(64) uint16_t entry[2 * CG_CHUNK + 64];
+};
+
+// This thread's value table, its literal part filled.
+CgValues& cg_fast_value_table();
+
+// Fills the part of t that comes from a stream's colour tables a and b.
+void cg_fast_values(CgValues& t, const uint8_t* a, const uint8_t* b);
+
+// Tables the instructions starting in [base, base + bytes); the stream must
+// go on for at least 24 bytes after them (bytes <= CG_CHUNK).
+void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes);
+
+// Runs instructions from p (with `nib` = 0x10 | pending nibble, or 0) while
+// they start inside the chunk and dest stays at or below dhi, which must lie
+// at least 32 bytes before the buffer's end; dest must be at least 5120
+// bytes into the buffer. `end` is the buffer's end. Stops before band ends,
+// the end mark and copies that would pass `end`, leaving p, d and nib at the
+// first instruction not run.
+void cg_fast_run(CgChunk& c, const CgValues& vals, const uint8_t*& p, uint8_t*& d, unsigned& nib,
+                 const uint8_t* dhi, const uint8_t* end);
