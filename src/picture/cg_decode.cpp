@@ -124,12 +124,12 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
     uint8_t values[48];
     std::memcpy(values, stream, 32);
 
-    // The fast path runs instructions that start at least 24 bytes before
+    // The fast path runs instructions that start at least 48 bytes before
     // the stream's end, with dest from 5120 bytes in to 32 before the end.
     CgValues& pair_values = cg_fast_value_table();
     cg_fast_values(pair_values, ta, tb);
     CgChunk chunk;
-    const uint8_t* const fast_end = size - 32 > 24 ? end - 24 : p;
+    const uint8_t* const fast_end = size - 32 > 48 ? end - 48 : p;
     const int64_t fast_hi = bytes - 32;
 
     int64_t band = static_cast<int64_t>(y) * FB_PITCH + x;
@@ -260,7 +260,7 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
     };
 
 next:
-    if (!in_tail && d >= safe_lo && d <= fast_hi) {
+    if (!in_tail && d >= 0 && d <= fast_hi) {
         // Well inside the buffer and the stream: the fast path, a chunk of
         // the stream at a time.
         for (;;) {
@@ -270,7 +270,7 @@ next:
                 cg_fast_chunk(chunk, p, static_cast<uint32_t>(left < CG_CHUNK ? left : CG_CHUNK));
             }
             uint8_t* w = fb + d;
-            cg_fast_run(chunk, pair_values, p, w, nib, fb + fast_hi, fb + bytes);
+            cg_fast_run(chunk, pair_values, p, w, nib, fb + fast_hi, fb, fb + bytes);
             d = w - fb;
             if (p < chunk.base + chunk.bytes || d > fast_hi) break;
         }

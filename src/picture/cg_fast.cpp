@@ -23,24 +23,23 @@
 namespace {
 
 enum : uint8_t {
-    K_EXIT = 0,   // band end, end mark: the caller's handlers
-    K_PAIR = 1,   // the only odd kind, so that two pairs test as one AND
-    K_COPY = 2,   // 2 to 8 pairs from a fixed distance
-    K_LONG = 4,   // a copy whose length is an operand (len holds the member)
-    K_SKIP = 6,   // 0xF3: skip 2 * byte
-    K_SKIPW = 8,  // 0xF4: skip word
+    K_EXIT = 0,      // band end, end mark: the caller's handlers
+    K_PAIR = 1,      // pairs are the odd kinds, so that two test as one AND
+    K_PAIR_NIB = 3,  // a pair whose operand is the pending nibble
+    K_COPY = 4,      // 2 to 8 pairs from a fixed distance
+    K_LONG = 8,      // a copy whose length is an operand (len holds the member)
+    K_SKIP = 16,     // 0xF3: skip 2 * byte
+    K_SKIPW = 32,    // 0xF4: skip word
 };
 
 struct Entry {
     int16_t off = 0;     // frame load at dest + off (copies: minus the distance)
-    uint16_t ma = 0;     // frame bytes taken
+    uint16_t vt = 0;     // value table base; copies: the length (K_LONG: the member)
+    uint32_t ma = 0;     // frame bytes taken
     uint32_t mul = 0;    // their placement, times 256
-    uint16_t vt = 0;     // value table base
     uint16_t wmask = 0;  // operand bytes taken as they are
     uint8_t imask = 0;   // operand bits that index the value table
-    uint8_t nmask = 0;   // pending-nibble bits that index it
     uint8_t kind = K_EXIT;
-    uint8_t len = 0;  // K_COPY: bytes written; K_LONG: the member (8..12)
 };
 static_assert(sizeof(Entry) == 16);
 
@@ -99,8 +98,15 @@ struct Table {
             const unsigned m = op % 13;
             e.off = static_cast<int16_t>(-static_cast<int>(CG_COPY_DISTANCE[op / 13]));
             e.kind = m < 8 ? K_COPY : K_LONG;
-            e.len = static_cast<uint8_t>(m < 8 ? 2 * (m + 1) : m);
-            if (kind == CG_NIBBLE) (has ? e.nmask : e.imask) = 15;
+            e.vt = static_cast<uint16_t>(m < 8 ? 2 * (m + 1) : m);
+            if (m < 8) {
+                // Four 4-byte moves at 0, min(4, len - 4), min(8, len - 4) and
+                // len - 4 cover any length 4..16 without a branch.
+                const int len = 2 * (static_cast<int>(m) + 1);
+                const int o2 = len - 4 < 4 ? len - 4 : 4, o3 = len - 4 < 8 ? len - 4 : 8;
+                e.ma = static_cast<uint32_t>(o2 < 0 ? 0 : o2) |
+                       static_cast<uint32_t>(o3 < 0 ? 0 : o3) << 8;
+            }
             return;
         }
         if (op == CG_OP_SKIP_PAIRS || op == CG_OP_SKIP) {
@@ -112,9 +118,10 @@ struct Table {
         e.kind = K_PAIR;
         const bool lf = l.shift == 0xFF, rf = r.shift == 0xFF;
         place_frame(e, lf ? l.off : NO_PIXEL, rf ? r.off : NO_PIXEL);
-        if (kind == CG_NIBBLE)
-            (has ? e.nmask : e.imask) = 15;
-        else if (kind == CG_BYTE)
+        if (kind == CG_NIBBLE) {
+            e.imask = 15;
+            if (has) e.kind = K_PAIR_NIB;
+        } else if (kind == CG_BYTE)
             e.imask = 0xFF;
         else if (kind == CG_WORD)
             e.wmask = 0xFFFF;  // 0xF2: two literals
@@ -170,6 +177,8 @@ void chunk_scalar(CgChunk& c, uint32_t from, uint32_t count) {
 #if defined(CG_FAST_X86)
 const bool have_sse41 = __builtin_cpu_supports("sse4.1");
 
+const bool have_avx2 = __builtin_cpu_supports("avx2");
+
 // 16 bytes at a time; count is a multiple of 16.
 __attribute__((target("sse4.1"))) void chunk_sse41(CgChunk& c, uint32_t count) {
     // Copies (below 0xD0): step by op % 13; op / 13 is (op * 5042) >> 16 for
@@ -220,6 +229,70 @@ __attribute__((target("sse4.1"))) void chunk_sse41(CgChunk& c, uint32_t count) {
         _mm_store_si128(reinterpret_cast<__m128i*>(c.step2 + u), _mm_add_epi8(cur, g));
     }
 }
+
+// 32 bytes at a time; count is a multiple of 32.
+__attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
+    // Copies (below 0xD0): step by op % 13; op / 13 is (op * 5042) >> 16 for
+    // every byte.
+    const __m256i by_member = _mm256_setr_epi8(2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 6, 0, 0, 0, 2, 2,
+                                               2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 6, 0, 0, 0);
+    __m256i by_low[3];
+    for (int h = 0; h < 3; ++h) {
+        alignas(32) uint8_t t[32];
+        for (int lo = 0; lo < 16; ++lo) t[lo] = t[16 + lo] = STEPS.v[0xD0 + 16 * h + lo];
+        by_low[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
+    }
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
+    const __m256i has_off = _mm256_set1_epi16(256 * sizeof(Entry));
+    const __m256i k13 = _mm256_set1_epi16(13), magic = _mm256_set1_epi16(5042);
+    for (uint32_t i = 0; i < count; i += 32) {
+        const __m256i ops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.base + i));
+        // Bytes 0-15 and 16-31 as 16-bit values.
+        const __m256i w0 = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(ops));
+        const __m256i w1 = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(ops, 1));
+        const __m256i m0 =
+            _mm256_sub_epi16(w0, _mm256_mullo_epi16(_mm256_mulhi_epu16(w0, magic), k13));
+        const __m256i m1 =
+            _mm256_sub_epi16(w1, _mm256_mullo_epi16(_mm256_mulhi_epu16(w1, magic), k13));
+        // packus works per lane: restore byte order with a qword permute.
+        const __m256i m = _mm256_permute4x64_epi64(_mm256_packus_epi16(m0, m1), 0xD8);
+        __m256i st = _mm256_shuffle_epi8(by_member, m);
+        const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(ops, 4), low4);
+        const __m256i lo = _mm256_and_si256(ops, low4);
+        for (int h = 0; h < 3; ++h)
+            st = _mm256_blendv_epi8(
+                st, _mm256_shuffle_epi8(by_low[h], lo),
+                _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(0xD + h))));
+        const __m256i sl = _mm256_unpacklo_epi8(st, st), sh = _mm256_unpackhi_epi8(st, st);
+        __m256i* sp = reinterpret_cast<__m256i*>(c.step + 2 * i);
+        _mm256_store_si256(sp, _mm256_permute2x128_si256(sl, sh, 0x20));
+        _mm256_store_si256(sp + 1, _mm256_permute2x128_si256(sl, sh, 0x31));
+        const __m256i o0 = _mm256_slli_epi16(w0, 4), o1 = _mm256_slli_epi16(w1, 4);
+        const __m256i h0 = _mm256_add_epi16(o0, has_off), h1 = _mm256_add_epi16(o1, has_off);
+        __m256i* e = reinterpret_cast<__m256i*>(c.entry + 2 * i);
+        const __m256i a0 = _mm256_unpacklo_epi16(h0, o0), b0 = _mm256_unpackhi_epi16(h0, o0);
+        const __m256i a1 = _mm256_unpacklo_epi16(h1, o1), b1 = _mm256_unpackhi_epi16(h1, o1);
+        _mm256_store_si256(e, _mm256_permute2x128_si256(a0, b0, 0x20));
+        _mm256_store_si256(e + 1, _mm256_permute2x128_si256(a0, b0, 0x31));
+        _mm256_store_si256(e + 2, _mm256_permute2x128_si256(a1, b1, 0x20));
+        _mm256_store_si256(e + 3, _mm256_permute2x128_si256(a1, b1, 0x31));
+    }
+    // Two steps: step[u] + step[u + step[u]], the second gathered from the
+    // 32 entries from u on (steps are at most 6), 16 entries per lane.
+    const __m256i iota = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0,
+                                          1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i fifteen = _mm256_set1_epi8(15), sixteen = _mm256_set1_epi8(16);
+    for (uint32_t u = 0; u + 48 <= 2 * count; u += 32) {
+        const __m256i cur = _mm256_load_si256(reinterpret_cast<const __m256i*>(c.step + u));
+        const __m256i nxt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.step + u + 16));
+        const __m256i idx = _mm256_add_epi8(iota, cur);
+        const __m256i g = _mm256_blendv_epi8(
+            _mm256_shuffle_epi8(cur, idx), _mm256_shuffle_epi8(nxt, _mm256_sub_epi8(idx, sixteen)),
+            _mm256_cmpgt_epi8(idx, fifteen));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(c.step2 + u), _mm256_add_epi8(cur, g));
+    }
+}
+
 #endif
 
 // One pair at w from the instruction at u.
@@ -229,17 +302,21 @@ __attribute__((always_inline)) inline void pair(const Entry& e, uint32_t u, uint
     uint16_t ops;
     std::memcpy(&ops, cb + (u >> 1) + 1, 2);
     const unsigned o = ops;
-    const unsigned idx = (o & e.imask) | (nb & e.nmask);
+    // nb holds the byte whose high half is the pending nibble.
+    const unsigned idx = ((e.kind & 2) ? nb >> 4 : o) & e.imask;
     // With no nibble pending (u odd) the operand's high half is what the
     // next nibble instruction takes, if this one reads a nibble; if it does
     // not, nothing is pending afterwards and the value is not used.
-    nb = (u & 1) ? (o >> 4) : nb;
+    nb = (u & 1) ? o : nb;
     const unsigned val = vt[e.vt + idx] | (o & e.wmask);
     uint16_t x;
     std::memcpy(&x, w + e.off, 2);
     const uint16_t out = static_cast<uint16_t>((((x & e.ma) * e.mul) >> 8) | val);
     std::memcpy(w, &out, 2);
 }
+
+// From here on no instruction reads before the buffer's start.
+constexpr ptrdiff_t EDGE = CG_COPY_DISTANCE[15];
 
 inline const Entry& entry_at(uint16_t offset) {
     return *reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(TABLE.v) + offset);
@@ -298,10 +375,14 @@ void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes) {
     c.base = base;
     c.bytes = bytes;
     // Entries up to 16 past the last start (the second of two instructions,
-    // and the two-step gather), all inside the 24 bytes that follow.
-    const uint32_t count = (bytes + 8 + 15) & ~15u;
+    // and the two-step gather), all inside the 48 bytes that follow.
+    const uint32_t count = (bytes + 16 + 31) & ~31u;
 #if defined(CG_FAST_X86)
-    if (have_sse41 && count <= bytes + 24) {
+    if (have_avx2) {
+        chunk_avx2(c, count);
+        return;
+    }
+    if (have_sse41) {
         chunk_sse41(c, count);
         return;
     }
@@ -314,20 +395,25 @@ namespace {
 // Two pairs per turn when most instructions are pairs; one instruction per
 // turn when other kinds are mixed in often (the two-pair test would then
 // mispredict). Returns how often a turn could not take two pairs.
-template <bool Two>
+//
+// Near the buffer's start (Edge), one per turn, and each instruction first
+// checks that what it reads lies inside the buffer; the loop leaves the edge
+// form once dest is 5120 bytes in.
+template <bool Two, bool Edge>
 uint32_t run_loop(const CgChunk& c, const CgValues& vals, const uint8_t*& p_io, uint8_t*& d_io,
-                  unsigned& nib_io, const uint8_t* dhi, const uint8_t* end) {
+                  unsigned& nib_io, const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
     uint32_t mixed = 0;
     const uint8_t* const cb = c.base;
     const uint16_t* const vt = vals.v;
     const uint32_t ulim = 2 * c.bytes;
     uint32_t u = static_cast<uint32_t>(2 * (p_io - cb) + 1 - (nib_io >> 4));
-    unsigned nb = nib_io & 15;
+    unsigned nb = (nib_io & 15) << 4;
     uint8_t* d = d_io;
     while (u < ulim && d <= dhi) {
         const Entry& e0 = entry_at(c.entry[u]);
         const uint32_t u1 = u + c.step[u];
         const Entry& e1 = entry_at(c.entry[u1]);
+        if (Edge && (d - start >= EDGE || (d - start) + e0.off < 0)) break;
         if (Two && (e0.kind & e1.kind & 1)) {
             pair(e0, u, d, cb, nb, vt);
             pair(e1, u1, d + 2, cb, nb, vt);
@@ -336,7 +422,7 @@ uint32_t run_loop(const CgChunk& c, const CgValues& vals, const uint8_t*& p_io, 
             continue;
         }
         mixed += Two;
-        if (e0.kind == K_PAIR) {
+        if (e0.kind & 1) {
             pair(e0, u, d, cb, nb, vt);
             d += 2;
             u = u1;
@@ -344,27 +430,38 @@ uint32_t run_loop(const CgChunk& c, const CgValues& vals, const uint8_t*& p_io, 
         }
         const uint32_t dist = static_cast<uint32_t>(-e0.off);
         if (e0.kind == K_COPY) {
-            if (dist >= 16)
-                cg_copy_apart(d, d - dist, e0.len);
-            else
-                cg_copy_back_any(d, dist, e0.len);
-            d += e0.len;
+            if (dist >= 16 && e0.vt >= 4) {
+                const uint8_t* r = d - dist;
+                const uint32_t o2 = e0.ma & 0xFF, o3 = e0.ma >> 8, o4 = e0.vt - 4u;
+                uint32_t a, b, x, y;
+                std::memcpy(&a, r, 4);
+                std::memcpy(&b, r + o2, 4);
+                std::memcpy(&x, r + o3, 4);
+                std::memcpy(&y, r + o4, 4);
+                std::memcpy(d, &a, 4);
+                std::memcpy(d + o2, &b, 4);
+                std::memcpy(d + o3, &x, 4);
+                std::memcpy(d + o4, &y, 4);
+            } else {
+                cg_copy_back_any(d, dist, e0.vt);
+            }
+            d += e0.vt;
             u = u1;
             continue;
         }
         uint16_t ops;
         std::memcpy(&ops, cb + (u >> 1) + 1, 2);
         if (e0.kind == K_LONG) {
-            const unsigned m = e0.len;
+            const unsigned m = e0.vt;
             uint32_t len;
             if (m < 10)
-                len = 2 * (2 * ((ops & e0.imask) | (nb & e0.nmask)) + 1 + m);
+                len = 2 * (2 * (((u & 1) ? ops : nb >> 4) & 15) + 1 + m);
             else if (m < 12)
                 len = 2 * (2 * static_cast<uint32_t>(ops & 0xFF) + 31 + m);
             else
                 len = 2 * static_cast<uint32_t>(ops);
             if (len > static_cast<size_t>(end - d)) break;
-            if (m < 10 && (u & 1)) nb = ops >> 4;
+            if (m < 10 && (u & 1)) nb = ops;
             cg_copy_back_any(d, dist, len);
             d += len;
             u = u1;
@@ -381,21 +478,25 @@ uint32_t run_loop(const CgChunk& c, const CgValues& vals, const uint8_t*& p_io, 
     }
     p_io = cb + (u >> 1);
     d_io = d;
-    nib_io = (~u & 1) ? (0x10 | (nb & 15)) : 0;
+    nib_io = (~u & 1) ? (0x10 | ((nb >> 4) & 15)) : 0;
     return mixed;
 }
 
 }  // namespace
 
 void cg_fast_run(CgChunk& c, const CgValues& vals, const uint8_t*& p, uint8_t*& d, unsigned& nib,
-                 const uint8_t* dhi, const uint8_t* end) {
+                 const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
+    if (d - start < EDGE) {
+        run_loop<false, true>(c, vals, p, d, nib, dhi, start, end);
+        if (d - start < EDGE) return;
+    }
     const uint8_t* const from = p;
     if (c.two_pairs) {
         // Back to one per turn when more than about one turn in five could not
         // take two pairs (an instruction moves p by 1.4 bytes on average).
-        const uint32_t mixed = run_loop<true>(c, vals, p, d, nib, dhi, end);
+        const uint32_t mixed = run_loop<true, false>(c, vals, p, d, nib, dhi, start, end);
         if (p - from > 64 && mixed * 7 > static_cast<uint32_t>(p - from)) c.two_pairs = false;
     } else {
-        run_loop<false>(c, vals, p, d, nib, dhi, end);
+        run_loop<false, false>(c, vals, p, d, nib, dhi, start, end);
     }
 }

@@ -23,9 +23,9 @@ struct CgChunk {
     const uint8_t* base = nullptr;
     uint32_t bytes = 0;     // instructions starting in [base, base + bytes) run here
     bool two_pairs = true;  // the loop's form, chosen by the instructions seen so far
-    alignas(64) uint8_t step[2 * CG_CHUNK + 64];
-    alignas(64) uint8_t step2[2 * CG_CHUNK + 64];
-    alignas(64) uint16_t entry[2 * CG_CHUNK + 64];
+    alignas(64) uint8_t step[2 * CG_CHUNK + 128];
+    alignas(64) uint8_t step2[2 * CG_CHUNK + 128];
+    alignas(64) uint16_t entry[2 * CG_CHUNK + 128];
 };
 
 // This thread's value table, its literal part filled.
@@ -35,14 +35,14 @@ CgValues& cg_fast_value_table();
 void cg_fast_values(CgValues& t, const uint8_t* a, const uint8_t* b);
 
 // Tables the instructions starting in [base, base + bytes); the stream must
-// go on for at least 24 bytes after them (bytes <= CG_CHUNK).
+// go on for at least 48 bytes after them (bytes <= CG_CHUNK).
 void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes);
 
 // Runs instructions from p (with `nib` = 0x10 | pending nibble, or 0) while
 // they start inside the chunk and dest stays at or below dhi, which must lie
-// at least 32 bytes before the buffer's end; dest must be at least 5120
-// bytes into the buffer. `end` is the buffer's end. Stops before band ends,
-// the end mark and copies that would pass `end`, leaving p, d and nib at the
-// first instruction not run.
+// at least 32 bytes before the buffer's end `end`; dest must lie inside the
+// buffer [start, end). Stops before band ends, the end mark, copies that
+// would pass `end` and (in the first 5120 bytes) instructions that would read
+// before `start`, leaving p, d and nib at the first instruction not run.
 void cg_fast_run(CgChunk& c, const CgValues& vals, const uint8_t*& p, uint8_t*& d, unsigned& nib,
-                 const uint8_t* dhi, const uint8_t* end);
+                 const uint8_t* dhi, const uint8_t* start, const uint8_t* end);
