@@ -392,17 +392,18 @@ void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes) {
 
 namespace {
 
-// Two pairs per turn when most instructions are pairs; one instruction per
-// turn when other kinds are mixed in often (the two-pair test would then
-// mispredict). Returns how often a turn could not take two pairs.
+// Two pairs per turn when both instructions are pairs (one test for both),
+// else one instruction. Near the buffer's start (Edge), one per turn, and
+// each instruction first checks that what it reads lies inside the buffer;
+// the loop leaves the edge form once dest is 5120 bytes in.
 //
-// Near the buffer's start (Edge), one per turn, and each instruction first
-// checks that what it reads lies inside the buffer; the loop leaves the edge
-// form once dest is 5120 bytes in.
+// Measured and not kept: one instruction per turn throughout when other
+// kinds are mixed in often (chosen by counting, or by timing both forms on
+// alternate chunks). Only photographs with many short copies gained (about
+// 10 %); drawings and flat art lost as much.
 template <bool Two, bool Edge>
-uint32_t run_loop(const CgChunk& c, const CgValues& vals, const uint8_t*& p_io, uint8_t*& d_io,
-                  unsigned& nib_io, const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
-    uint32_t mixed = 0;
+void run_loop(const CgChunk& c, const CgValues& vals, const uint8_t*& p_io, uint8_t*& d_io,
+              unsigned& nib_io, const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
     const uint8_t* const cb = c.base;
     const uint16_t* const vt = vals.v;
     const uint32_t ulim = 2 * c.bytes;
@@ -421,7 +422,6 @@ uint32_t run_loop(const CgChunk& c, const CgValues& vals, const uint8_t*& p_io, 
             u += c.step2[u];
             continue;
         }
-        mixed += Two;
         if (e0.kind & 1) {
             pair(e0, u, d, cb, nb, vt);
             d += 2;
@@ -479,24 +479,15 @@ uint32_t run_loop(const CgChunk& c, const CgValues& vals, const uint8_t*& p_io, 
     p_io = cb + (u >> 1);
     d_io = d;
     nib_io = (~u & 1) ? (0x10 | ((nb >> 4) & 15)) : 0;
-    return mixed;
 }
 
 }  // namespace
 
-void cg_fast_run(CgChunk& c, const CgValues& vals, const uint8_t*& p, uint8_t*& d, unsigned& nib,
-                 const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
+void cg_fast_run(const CgChunk& c, const CgValues& vals, const uint8_t*& p, uint8_t*& d,
+                 unsigned& nib, const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
     if (d - start < EDGE) {
         run_loop<false, true>(c, vals, p, d, nib, dhi, start, end);
         if (d - start < EDGE) return;
     }
-    const uint8_t* const from = p;
-    if (c.two_pairs) {
-        // Back to one per turn when more than about one turn in five could not
-        // take two pairs (an instruction moves p by 1.4 bytes on average).
-        const uint32_t mixed = run_loop<true, false>(c, vals, p, d, nib, dhi, start, end);
-        if (p - from > 64 && mixed * 7 > static_cast<uint32_t>(p - from)) c.two_pairs = false;
-    } else {
-        run_loop<false, false>(c, vals, p, d, nib, dhi, start, end);
-    }
+    run_loop<true, false>(c, vals, p, d, nib, dhi, start, end);
 }

@@ -21,8 +21,7 @@ struct CgValues {
 
 struct CgChunk {
     const uint8_t* base = nullptr;
-    uint32_t bytes = 0;     // instructions starting in [base, base + bytes) run here
-    bool two_pairs = true;  // the loop's form, chosen by the instructions seen so far
+    uint32_t bytes = 0;  // instructions starting in [base, base + bytes) run here
     alignas(64) uint8_t step[2 * CG_CHUNK + 128];
     alignas(64) uint8_t step2[2 * CG_CHUNK + 128];
     alignas(64) uint16_t entry[2 * CG_CHUNK + 128];
@@ -44,5 +43,5 @@ void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes);
 // buffer [start, end). Stops before band ends, the end mark, copies that
 // would pass `end` and (in the first 5120 bytes) instructions that would read
 // before `start`, leaving p, d and nib at the first instruction not run.
-void cg_fast_run(CgChunk& c, const CgValues& vals, const uint8_t*& p, uint8_t*& d, unsigned& nib,
-                 const uint8_t* dhi, const uint8_t* start, const uint8_t* end);
+void cg_fast_run(const CgChunk& c, const CgValues& vals, const uint8_t*& p, uint8_t*& d,
+                 unsigned& nib, const uint8_t* dhi, const uint8_t* start, const uint8_t* end);
