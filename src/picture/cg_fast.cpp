@@ -296,7 +296,7 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
 #endif
 
 // One pair at w from the instruction at u.
-__attribute__((always_inline)) inline void pair(const Entry& e, uint32_t u, uint8_t* w,
+__attribute__((always_inline)) inline void pair(const Entry& e, size_t u, uint8_t* w,
                                                 const uint8_t* cb, unsigned& nb,
                                                 const uint16_t* vt) {
     uint16_t ops;
@@ -371,23 +371,37 @@ CgValues& cg_fast_value_table() {
     return table;
 }
 
-void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes) {
+bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTableForm form) {
     c.base = base;
     c.bytes = bytes;
     // Entries up to 16 past the last start (the second of two instructions,
     // and the two-step gather), all inside the 48 bytes that follow.
     const uint32_t count = (bytes + 16 + 31) & ~31u;
+    switch (form) {
+        case CgTableForm::Scalar:
+            chunk_scalar(c, 0, bytes + 16);
+            return true;
 #if defined(CG_FAST_X86)
-    if (have_avx2) {
-        chunk_avx2(c, count);
-        return;
-    }
-    if (have_sse41) {
-        chunk_sse41(c, count);
-        return;
-    }
+        case CgTableForm::Sse41:
+            if (!have_sse41) return false;
+            chunk_sse41(c, count);
+            return true;
+        case CgTableForm::Avx2:
+            if (!have_avx2) return false;
+            chunk_avx2(c, count);
+            return true;
+#else
+        default:
+            return false;
 #endif
-    chunk_scalar(c, 0, bytes + 16);
+    }
+    return false;
+}
+
+void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes) {
+    if (cg_fast_chunk_with(c, base, bytes, CgTableForm::Avx2)) return;
+    if (cg_fast_chunk_with(c, base, bytes, CgTableForm::Sse41)) return;
+    cg_fast_chunk_with(c, base, bytes, CgTableForm::Scalar);
 }
 
 namespace {
@@ -406,13 +420,13 @@ void run_loop(const CgChunk& c, const CgValues& vals, const uint8_t*& p_io, uint
               unsigned& nib_io, const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
     const uint8_t* const cb = c.base;
     const uint16_t* const vt = vals.v;
-    const uint32_t ulim = 2 * c.bytes;
-    uint32_t u = static_cast<uint32_t>(2 * (p_io - cb) + 1 - (nib_io >> 4));
+    const size_t ulim = 2 * c.bytes;
+    size_t u = static_cast<size_t>(2 * (p_io - cb) + 1 - (nib_io >> 4));
     unsigned nb = (nib_io & 15) << 4;
     uint8_t* d = d_io;
     while (u < ulim && d <= dhi) {
         const Entry& e0 = entry_at(c.entry[u]);
-        const uint32_t u1 = u + c.step[u];
+        const size_t u1 = u + c.step[u];
         const Entry& e1 = entry_at(c.entry[u1]);
         if (Edge && (d - start >= EDGE || (d - start) + e0.off < 0)) break;
         if (Two && (e0.kind & e1.kind & 1)) {

@@ -37,6 +37,12 @@ void cg_fast_values(CgValues& t, const uint8_t* a, const uint8_t* b);
 // go on for at least 48 bytes after them (bytes <= CG_CHUNK).
 void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes);
 
+// The same with one form of the table fill (false: not on this processor).
+// Every form fills the same entries: step and entry for u < 2 * bytes + 16,
+// step2 for u < 2 * bytes.
+enum class CgTableForm { Scalar, Sse41, Avx2 };
+bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTableForm form);
+
 // Runs instructions from p (with `nib` = 0x10 | pending nibble, or 0) while
 // they start inside the chunk and dest stays at or below dhi, which must lie
 // at least 32 bytes before the buffer's end `end`; dest must lie inside the
