@@ -1,14 +1,16 @@
 // The CG decoder: one linear walk through the frame buffer in five bands.
 //
-// Two levels: a loop without jumps between handlers runs the instructions
+// Three levels. Well inside the buffer and the stream, the fast path
+// (cg_fast.cpp) runs every instruction but band ends and the end mark, a
+// chunk of the stream at a time, walking from one instruction to the next
+// through tables filled ahead. Near the buffer's end and in the stream's
+// last bytes, a loop without jumps between handlers runs the instructions
 // that write one pair (every pair form, the single-pixel forms and the
 // one-pair copies, selected by a table of sources per opcode) and the copies
 // of 2 to 8 pairs from 16 or more bytes back; everything else (longer copies,
 // copies from 2, 4 or 8 bytes back, skips, band ends, and any instruction at
 // the buffer's edge) goes through the 256-entry handler table, one handler
-// per opcode, and back to the loop. Most instructions of photographs and
-// textures cover one pair, and the opcode that follows cannot be predicted:
-// the loop keeps those from costing a mispredicted indirect jump each.
+// per opcode, and back to the loops.
 //
 // Safety: the stream and the buffer are untrusted. Each instruction checks
 // once whether everything it reads and writes lies inside the buffer
