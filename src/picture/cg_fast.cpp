@@ -263,19 +263,20 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
             st = _mm256_blendv_epi8(
                 st, _mm256_shuffle_epi8(by_low[h], lo),
                 _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(0xD + h))));
-        const __m256i sl = _mm256_unpacklo_epi8(st, st), sh = _mm256_unpackhi_epi8(st, st);
+        // Unpacking works per lane: with the qwords in the order 0, 2, 1, 3
+        // first, the unpacked halves come out in memory order.
+        const __m256i sq = _mm256_permute4x64_epi64(st, 0xD8);
         __m256i* sp = reinterpret_cast<__m256i*>(c.step + 2 * i);
-        _mm256_store_si256(sp, _mm256_permute2x128_si256(sl, sh, 0x20));
-        _mm256_store_si256(sp + 1, _mm256_permute2x128_si256(sl, sh, 0x31));
-        const __m256i o0 = _mm256_slli_epi16(w0, 4), o1 = _mm256_slli_epi16(w1, 4);
+        _mm256_store_si256(sp, _mm256_unpacklo_epi8(sq, sq));
+        _mm256_store_si256(sp + 1, _mm256_unpackhi_epi8(sq, sq));
+        const __m256i o0 = _mm256_permute4x64_epi64(_mm256_slli_epi16(w0, 4), 0xD8);
+        const __m256i o1 = _mm256_permute4x64_epi64(_mm256_slli_epi16(w1, 4), 0xD8);
         const __m256i h0 = _mm256_add_epi16(o0, has_off), h1 = _mm256_add_epi16(o1, has_off);
         __m256i* e = reinterpret_cast<__m256i*>(c.entry + 2 * i);
-        const __m256i a0 = _mm256_unpacklo_epi16(h0, o0), b0 = _mm256_unpackhi_epi16(h0, o0);
-        const __m256i a1 = _mm256_unpacklo_epi16(h1, o1), b1 = _mm256_unpackhi_epi16(h1, o1);
-        _mm256_store_si256(e, _mm256_permute2x128_si256(a0, b0, 0x20));
-        _mm256_store_si256(e + 1, _mm256_permute2x128_si256(a0, b0, 0x31));
-        _mm256_store_si256(e + 2, _mm256_permute2x128_si256(a1, b1, 0x20));
-        _mm256_store_si256(e + 3, _mm256_permute2x128_si256(a1, b1, 0x31));
+        _mm256_store_si256(e, _mm256_unpacklo_epi16(h0, o0));
+        _mm256_store_si256(e + 1, _mm256_unpackhi_epi16(h0, o0));
+        _mm256_store_si256(e + 2, _mm256_unpacklo_epi16(h1, o1));
+        _mm256_store_si256(e + 3, _mm256_unpackhi_epi16(h1, o1));
     }
     // Two steps: step[u] + step[u + step[u]], the second gathered from the
     // 32 entries from u on (steps are at most 6), 16 entries per lane.
