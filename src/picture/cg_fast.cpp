@@ -4,9 +4,10 @@
 // frame load x, placed by ((x & ma) * mul) >> 8 (both bytes, swapped, one
 // byte doubled, or one byte left or right), ORed with a 16-bit value from
 // the value table at vt + index, where the index is the operand's bits
-// (imask) or the pending nibble's (nmask); the two-literal form takes its
-// operand bytes as they are (wmask). Loads from just behind dest take the
-// whole pair written before, so that they never straddle two stores.
+// (imask) or, for a nibble form with a nibble pending, that nibble; the
+// two-literal form takes its operand bytes as they are (wmask). Loads from
+// just behind dest take the whole pair written before, so that they never
+// straddle two stores.
 #include "picture/cg_fast.h"
 
 #include <cstring>
@@ -445,7 +446,7 @@ void run_loop(const CgChunk& c, const CgValues& vals, const uint8_t*& p_io, uint
         }
         const uint32_t dist = static_cast<uint32_t>(-e0.off);
         if (e0.kind == K_COPY) {
-            if (dist >= 16 && e0.vt >= 4) {
+            if (dist >= 16) {
                 const uint8_t* r = d - dist;
                 const uint32_t o2 = e0.ma & 0xFF, o3 = e0.ma >> 8, o4 = e0.vt - 4u;
                 uint32_t a, b, x, y;
