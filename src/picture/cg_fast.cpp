@@ -408,16 +408,70 @@ void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes) {
 
 namespace {
 
-// Two pairs per turn when both instructions are pairs (one test for both),
-// else one instruction. Near the buffer's start (Edge), one per turn, and
-// each instruction first checks that what it reads lies inside the buffer;
-// the loop leaves the edge form once dest is 5120 bytes in.
-//
-// Measured and not kept: one instruction per turn throughout when other
-// kinds are mixed in often (chosen by counting, or by timing both forms on
-// alternate chunks). Only photographs with many short copies gained (about
-// 10 %); drawings and flat art lost as much.
-template <bool Two, bool Edge>
+// One instruction of any kind at u. Returns false, with nothing done, for
+// one the fast path leaves to the caller.
+__attribute__((always_inline)) inline bool one(const Entry& e0, size_t u, uint8_t*& d,
+                                               const uint8_t* cb, unsigned& nb, const uint16_t* vt,
+                                               const uint8_t* dhi, const uint8_t* end) {
+    if (e0.kind & 1) {
+        pair(e0, u, d, cb, nb, vt);
+        d += 2;
+        return true;
+    }
+    const uint32_t dist = static_cast<uint32_t>(-e0.off);
+    if (e0.kind == K_COPY) {
+        if (dist >= 16) {
+            const uint8_t* r = d - dist;
+            const uint32_t o2 = e0.ma & 0xFF, o3 = e0.ma >> 8, o4 = e0.vt - 4u;
+            uint32_t a, b, x, y;
+            std::memcpy(&a, r, 4);
+            std::memcpy(&b, r + o2, 4);
+            std::memcpy(&x, r + o3, 4);
+            std::memcpy(&y, r + o4, 4);
+            std::memcpy(d, &a, 4);
+            std::memcpy(d + o2, &b, 4);
+            std::memcpy(d + o3, &x, 4);
+            std::memcpy(d + o4, &y, 4);
+        } else {
+            cg_copy_back_any(d, dist, e0.vt);
+        }
+        d += e0.vt;
+        return true;
+    }
+    uint16_t ops;
+    std::memcpy(&ops, cb + (u >> 1) + 1, 2);
+    if (e0.kind == K_LONG) {
+        const unsigned m = e0.vt;
+        uint32_t len;
+        if (m < 10)
+            len = 2 * (2 * (((u & 1) ? ops : nb >> 4) & 15) + 1 + m);
+        else if (m < 12)
+            len = 2 * (2 * static_cast<uint32_t>(ops & 0xFF) + 31 + m);
+        else
+            len = 2 * static_cast<uint32_t>(ops);
+        if (len > static_cast<size_t>(end - d)) return false;
+        if (m < 10 && (u & 1)) nb = ops;
+        cg_copy_back_any(d, dist, len);
+        d += len;
+        return true;
+    }
+    if (e0.kind == K_SKIP || e0.kind == K_SKIPW) {
+        const uint32_t n = e0.kind == K_SKIP ? 2u * (ops & 0xFF) : ops;
+        if (n > static_cast<size_t>(dhi - d)) return false;
+        d += n;
+        return true;
+    }
+    return false;
+}
+
+// Two instructions per turn (the walk's chain is one load per two), each
+// with its own test of kind: a test of both at once mispredicts whenever
+// either is not a pair, which photographs with many short copies and flat
+// art with long ones pay dearly for (rose_640x600 880 -> 710 us, logo 98 ->
+// 66 us), against 3 % on granite. Near the buffer's start (Edge), one per turn,
+// and each instruction first checks that what it reads lies inside the
+// buffer; the loop leaves the edge form once dest is 5120 bytes in.
+template <bool Edge>
 void run_loop(const CgChunk& c, const CgValues& vals, const uint8_t*& p_io, uint8_t*& d_io,
               unsigned& nib_io, const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
     const uint8_t* const cb = c.base;
@@ -429,68 +483,24 @@ void run_loop(const CgChunk& c, const CgValues& vals, const uint8_t*& p_io, uint
     while (u < ulim && d <= dhi) {
         const Entry& e0 = entry_at(c.entry[u]);
         const size_t u1 = u + c.step[u];
+        if (Edge) {
+            if (d - start >= EDGE || (d - start) + e0.off < 0) break;
+            if (!one(e0, u, d, cb, nb, vt, dhi, end)) break;
+            u = u1;
+            continue;
+        }
         const Entry& e1 = entry_at(c.entry[u1]);
-        if (Edge && (d - start >= EDGE || (d - start) + e0.off < 0)) break;
-        if (Two && (e0.kind & e1.kind & 1)) {
-            pair(e0, u, d, cb, nb, vt);
-            pair(e1, u1, d + 2, cb, nb, vt);
-            d += 4;
-            u += c.step2[u];
-            continue;
-        }
-        if (e0.kind & 1) {
-            pair(e0, u, d, cb, nb, vt);
-            d += 2;
+        const size_t u2 = u + c.step2[u];
+        if (!one(e0, u, d, cb, nb, vt, dhi, end)) break;
+        if (d > dhi) {
             u = u1;
-            continue;
+            break;
         }
-        const uint32_t dist = static_cast<uint32_t>(-e0.off);
-        if (e0.kind == K_COPY) {
-            if (dist >= 16) {
-                const uint8_t* r = d - dist;
-                const uint32_t o2 = e0.ma & 0xFF, o3 = e0.ma >> 8, o4 = e0.vt - 4u;
-                uint32_t a, b, x, y;
-                std::memcpy(&a, r, 4);
-                std::memcpy(&b, r + o2, 4);
-                std::memcpy(&x, r + o3, 4);
-                std::memcpy(&y, r + o4, 4);
-                std::memcpy(d, &a, 4);
-                std::memcpy(d + o2, &b, 4);
-                std::memcpy(d + o3, &x, 4);
-                std::memcpy(d + o4, &y, 4);
-            } else {
-                cg_copy_back_any(d, dist, e0.vt);
-            }
-            d += e0.vt;
+        if (!one(e1, u1, d, cb, nb, vt, dhi, end)) {
             u = u1;
-            continue;
+            break;
         }
-        uint16_t ops;
-        std::memcpy(&ops, cb + (u >> 1) + 1, 2);
-        if (e0.kind == K_LONG) {
-            const unsigned m = e0.vt;
-            uint32_t len;
-            if (m < 10)
-                len = 2 * (2 * (((u & 1) ? ops : nb >> 4) & 15) + 1 + m);
-            else if (m < 12)
-                len = 2 * (2 * static_cast<uint32_t>(ops & 0xFF) + 31 + m);
-            else
-                len = 2 * static_cast<uint32_t>(ops);
-            if (len > static_cast<size_t>(end - d)) break;
-            if (m < 10 && (u & 1)) nb = ops;
-            cg_copy_back_any(d, dist, len);
-            d += len;
-            u = u1;
-            continue;
-        }
-        if (e0.kind == K_SKIP || e0.kind == K_SKIPW) {
-            const uint32_t n = e0.kind == K_SKIP ? 2u * (ops & 0xFF) : ops;
-            if (n > static_cast<size_t>(dhi - d)) break;
-            d += n;
-            u = u1;
-            continue;
-        }
-        break;
+        u = u2;
     }
     p_io = cb + (u >> 1);
     d_io = d;
@@ -502,8 +512,8 @@ void run_loop(const CgChunk& c, const CgValues& vals, const uint8_t*& p_io, uint
 void cg_fast_run(const CgChunk& c, const CgValues& vals, const uint8_t*& p, uint8_t*& d,
                  unsigned& nib, const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
     if (d - start < EDGE) {
-        run_loop<false, true>(c, vals, p, d, nib, dhi, start, end);
+        run_loop<true>(c, vals, p, d, nib, dhi, start, end);
         if (d - start < EDGE) return;
     }
-    run_loop<true, false>(c, vals, p, d, nib, dhi, start, end);
+    run_loop<false>(c, vals, p, d, nib, dhi, start, end);
 }
