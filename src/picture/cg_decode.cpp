@@ -128,9 +128,8 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
 
     // The fast path runs instructions that start at least 48 bytes before
     // the stream's end, with dest from 5120 bytes in to 32 before the end.
-    CgValues& pair_values = cg_fast_value_table();
-    cg_fast_values(pair_values, ta, tb);
-    CgChunk chunk;
+    CgChunk& chunk = cg_fast_state();
+    cg_fast_begin(chunk, ta, tb);
     const uint8_t* const fast_end = size - 32 > 48 ? end - 48 : p;
     const int64_t fast_hi = bytes - 32;
 
@@ -272,7 +271,7 @@ next:
                 cg_fast_chunk(chunk, p, static_cast<uint32_t>(left < CG_CHUNK ? left : CG_CHUNK));
             }
             uint8_t* w = fb + d;
-            cg_fast_run(chunk, pair_values, p, w, nib, fb + fast_hi, fb, fb + bytes);
+            cg_fast_run(chunk, p, w, nib, fb + fast_hi, fb, fb + bytes);
             d = w - fb;
             if (p < chunk.base + chunk.bytes || d > fast_hi) break;
         }

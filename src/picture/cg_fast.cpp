@@ -343,7 +343,9 @@ __attribute__((target("sse4.1"))) void values_sse41(CgValues& t, const uint8_t* 
 
 }  // namespace
 
-void cg_fast_values(CgValues& t, const uint8_t* a, const uint8_t* b) {
+namespace {
+
+void fill_values(CgValues& t, const uint8_t* a, const uint8_t* b) {
 #if defined(CG_FAST_X86)
     if (have_sse41) {
         values_sse41(t, a, b);
@@ -367,15 +369,30 @@ void cg_fast_values(CgValues& t, const uint8_t* a, const uint8_t* b) {
     }
 }
 
-CgValues& cg_fast_value_table() {
-    // The literal placements never change; each call fills the rest.
-    static thread_local CgValues table = FIXED;
-    return table;
+CgChunk fresh_state() {
+    CgChunk c;
+    c.values = FIXED;
+    return c;
+}
+
+}  // namespace
+
+CgChunk& cg_fast_state() {
+    // The literal placements never change; each stream fills the rest.
+    static thread_local CgChunk state = fresh_state();
+    return state;
+}
+
+void cg_fast_begin(CgChunk& c, const uint8_t* a, const uint8_t* b) {
+    fill_values(c.values, a, b);
+    c.base = nullptr;
+    c.bytes = c.ulim = 0;
 }
 
 bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTableForm form) {
     c.base = base;
     c.bytes = bytes;
+    c.ulim = 2 * bytes;
     // Entries up to 16 past the last start (the second of two instructions,
     // and the two-step gather), all inside the 48 bytes that follow.
     const uint32_t count = (bytes + 16 + 31) & ~31u;
@@ -472,15 +489,14 @@ __attribute__((always_inline)) inline bool one(const Entry& e0, size_t u, uint8_
 // and each instruction first checks that what it reads lies inside the
 // buffer; the loop leaves the edge form once dest is 5120 bytes in.
 template <bool Edge>
-void run_loop(const CgChunk& c, const CgValues& vals, const uint8_t*& p_io, uint8_t*& d_io,
-              unsigned& nib_io, const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
+void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& nib_io,
+              const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
     const uint8_t* const cb = c.base;
-    const uint16_t* const vt = vals.v;
-    const size_t ulim = 2 * c.bytes;
+    const uint16_t* const vt = c.values.v;
     size_t u = static_cast<size_t>(2 * (p_io - cb) + 1 - (nib_io >> 4));
     unsigned nb = (nib_io & 15) << 4;
     uint8_t* d = d_io;
-    while (u < ulim && d <= dhi) {
+    while (u < c.ulim && d <= dhi) {
         const Entry& e0 = entry_at(c.entry[u]);
         const size_t u1 = u + c.step[u];
         if (Edge) {
@@ -509,11 +525,11 @@ void run_loop(const CgChunk& c, const CgValues& vals, const uint8_t*& p_io, uint
 
 }  // namespace
 
-void cg_fast_run(const CgChunk& c, const CgValues& vals, const uint8_t*& p, uint8_t*& d,
-                 unsigned& nib, const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
+void cg_fast_run(const CgChunk& c, const uint8_t*& p, uint8_t*& d, unsigned& nib,
+                 const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
     if (d - start < EDGE) {
-        run_loop<true>(c, vals, p, d, nib, dhi, start, end);
+        run_loop<true>(c, p, d, nib, dhi, start, end);
         if (d - start < EDGE) return;
     }
-    run_loop<false>(c, vals, p, d, nib, dhi, start, end);
+    run_loop<false>(c, p, d, nib, dhi, start, end);
 }

@@ -20,18 +20,21 @@ struct CgValues {
 };
 
 struct CgChunk {
+    CgValues values;  // the stream's pair values
     const uint8_t* base = nullptr;
     uint32_t bytes = 0;  // instructions starting in [base, base + bytes) run here
+    uint32_t ulim = 0;   // 2 * bytes
     alignas(64) uint8_t step[2 * CG_CHUNK + 128];
     alignas(64) uint8_t step2[2 * CG_CHUNK + 128];
     alignas(64) uint16_t entry[2 * CG_CHUNK + 128];
 };
 
-// This thread's value table, its literal part filled.
-CgValues& cg_fast_value_table();
+// This thread's fast-path state, the literal part of its values filled.
+CgChunk& cg_fast_state();
 
-// Fills the part of t that comes from a stream's colour tables a and b.
-void cg_fast_values(CgValues& t, const uint8_t* a, const uint8_t* b);
+// Starts a stream with colour tables a and b: fills the values that come
+// from them and forgets the tabled chunk.
+void cg_fast_begin(CgChunk& c, const uint8_t* a, const uint8_t* b);
 
 // Tables the instructions starting in [base, base + bytes); the stream must
 // go on for at least 48 bytes after them (bytes <= CG_CHUNK).
@@ -49,5 +52,5 @@ bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTable
 // buffer [start, end). Stops before band ends, the end mark, copies that
 // would pass `end` and (in the first 5120 bytes) instructions that would read
 // before `start`, leaving p, d and nib at the first instruction not run.
-void cg_fast_run(const CgChunk& c, const CgValues& vals, const uint8_t*& p, uint8_t*& d,
-                 unsigned& nib, const uint8_t* dhi, const uint8_t* start, const uint8_t* end);
+void cg_fast_run(const CgChunk& c, const uint8_t*& p, uint8_t*& d, unsigned& nib,
+                 const uint8_t* dhi, const uint8_t* start, const uint8_t* end);
