@@ -171,8 +171,6 @@ void chunk_scalar(CgChunk& c, uint32_t from, uint32_t count) {
         c.entry[2 * i] = static_cast<uint16_t>((256 + op) * sizeof(Entry));  // a nibble pending
         c.entry[2 * i + 1] = static_cast<uint16_t>(op * sizeof(Entry));
     }
-    for (uint32_t u = 2 * from; u + 6 < 2 * count; ++u)
-        c.step2[u] = static_cast<uint8_t>(c.step[u] + c.step[u + c.step[u]]);
 }
 
 #if defined(CG_FAST_X86)
@@ -215,19 +213,6 @@ __attribute__((target("sse4.1"))) void chunk_sse41(CgChunk& c, uint32_t count) {
         _mm_store_si128(e + 1, _mm_unpackhi_epi16(h0, o0));
         _mm_store_si128(e + 2, _mm_unpacklo_epi16(h1, o1));
         _mm_store_si128(e + 3, _mm_unpackhi_epi16(h1, o1));
-    }
-    // Two steps: step[u] + step[u + step[u]], the second gathered from the
-    // 32 entries from u on (steps are at most 6).
-    const __m128i iota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i fifteen = _mm_set1_epi8(15), sixteen = _mm_set1_epi8(16);
-    for (uint32_t u = 0; u + 32 <= 2 * count; u += 16) {
-        const __m128i cur = _mm_load_si128(reinterpret_cast<const __m128i*>(c.step + u));
-        const __m128i nxt = _mm_load_si128(reinterpret_cast<const __m128i*>(c.step + u + 16));
-        const __m128i idx = _mm_add_epi8(iota, cur);
-        const __m128i g = _mm_blendv_epi8(_mm_shuffle_epi8(cur, idx),
-                                          _mm_shuffle_epi8(nxt, _mm_sub_epi8(idx, sixteen)),
-                                          _mm_cmpgt_epi8(idx, fifteen));
-        _mm_store_si128(reinterpret_cast<__m128i*>(c.step2 + u), _mm_add_epi8(cur, g));
     }
 }
 
@@ -278,20 +263,6 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         _mm256_store_si256(e + 1, _mm256_unpackhi_epi16(h0, o0));
         _mm256_store_si256(e + 2, _mm256_unpacklo_epi16(h1, o1));
         _mm256_store_si256(e + 3, _mm256_unpackhi_epi16(h1, o1));
-    }
-    // Two steps: step[u] + step[u + step[u]], the second gathered from the
-    // 32 entries from u on (steps are at most 6), 16 entries per lane.
-    const __m256i iota = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0,
-                                          1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m256i fifteen = _mm256_set1_epi8(15), sixteen = _mm256_set1_epi8(16);
-    for (uint32_t u = 0; u + 48 <= 2 * count; u += 32) {
-        const __m256i cur = _mm256_load_si256(reinterpret_cast<const __m256i*>(c.step + u));
-        const __m256i nxt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.step + u + 16));
-        const __m256i idx = _mm256_add_epi8(iota, cur);
-        const __m256i g = _mm256_blendv_epi8(
-            _mm256_shuffle_epi8(cur, idx), _mm256_shuffle_epi8(nxt, _mm256_sub_epi8(idx, sixteen)),
-            _mm256_cmpgt_epi8(idx, fifteen));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(c.step2 + u), _mm256_add_epi8(cur, g));
     }
 }
 
@@ -393,8 +364,8 @@ bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTable
     c.base = base;
     c.bytes = bytes;
     c.ulim = 2 * bytes;
-    // Entries up to 16 past the last start (the second of two instructions,
-    // and the two-step gather), all inside the 48 bytes that follow.
+    // Entries up to 16 past the last start (the second of two instructions
+    // and its step), all inside the 48 bytes that follow.
     const uint32_t count = (bytes + 16 + 31) & ~31u;
     switch (form) {
         case CgTableForm::Scalar:
@@ -506,7 +477,7 @@ void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& 
             continue;
         }
         const Entry& e1 = entry_at(c.entry[u1]);
-        const size_t u2 = u + c.step2[u];
+        const size_t u2 = u1 + c.step[u1];
         if (!one(e0, u, d, cb, nb, vt, dhi, end)) break;
         if (d > dhi) {
             u = u1;

@@ -1,11 +1,12 @@
 // The CG decoder's fast path: instructions whose reads and writes lie well
-// inside the buffer and the stream, walked without a load-to-load chain.
+// inside the buffer and the stream, walked with one table load per step.
 //
 // Position: u = 2 * (byte - chunk start) + 1 - has, where `has` says a nibble
 // is pending. Every opcode moves u by an amount fixed by the opcode alone (no
 // operand 2, nibble 3, byte 4, two bytes 6), so per chunk of the stream the
-// step of every byte, as if it were an opcode, can be tabled ahead for both
-// parities, and with it the step of two instructions at once.
+// step and the descriptor of every byte, as if it were an opcode, can be
+// tabled ahead for both parities: the next instruction is then one load
+// away, not an opcode load and a descriptor load.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +26,6 @@ struct CgChunk {
     uint32_t bytes = 0;  // instructions starting in [base, base + bytes) run here
     uint32_t ulim = 0;   // 2 * bytes
     alignas(64) uint8_t step[2 * CG_CHUNK + 128];
-    alignas(64) uint8_t step2[2 * CG_CHUNK + 128];
     alignas(64) uint16_t entry[2 * CG_CHUNK + 128];
 };
 
@@ -41,8 +41,7 @@ void cg_fast_begin(CgChunk& c, const uint8_t* a, const uint8_t* b);
 void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes);
 
 // The same with one form of the table fill (false: not on this processor).
-// Every form fills the same entries: step and entry for u < 2 * bytes + 16,
-// step2 for u < 2 * bytes.
+// Every form fills the same entries: step and entry for u < 2 * bytes + 16.
 enum class CgTableForm { Scalar, Sse41, Avx2 };
 bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTableForm form);
 

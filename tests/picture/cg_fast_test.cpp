@@ -25,8 +25,6 @@ TEST(CgFastTables, EveryFormMatchesThePlainLoop) {
                 ASSERT_EQ(got.step[u], want.step[u]) << "u " << u << " round " << round;
                 ASSERT_EQ(got.entry[u], want.entry[u]) << "u " << u << " round " << round;
             }
-            for (uint32_t u = 0; u < 2 * bytes; ++u)
-                ASSERT_EQ(got.step2[u], want.step2[u]) << "u " << u << " round " << round;
         }
     }
 }
