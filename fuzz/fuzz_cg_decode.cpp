@@ -1,11 +1,13 @@
 // Arbitrary bytes as a CG stream, decoded at a position taken from the input
 // into the full frame buffer or into a smaller one; the parameter walk too.
-// Guard bytes around the buffer must stay untouched.
+// Guard bytes around the buffer must stay untouched, and the picture must be
+// the one the plain reference decoder draws.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "../tests/picture/cg_reference.h"
 #include "picture/cg.h"
 #include "picture/frame_buffer.h"
 
@@ -31,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r < 0 || r > 255) std::abort();
     for (size_t i = 0; i < guard; ++i)
         if (outer[i] != 0xA5 || outer[guard + bytes + i] != 0xA5) std::abort();
+    static std::vector<uint8_t> want;
+    want.assign(bytes, 0xA5);
+    if (reference_decode(want, stream, x, y) != r) std::abort();
+    if (std::memcmp(want.data(), outer.data() + guard, bytes) != 0) std::abort();
     int p = cg_parameter(stream.data(), stream.size());
     if (p < 0 || p > 65535) std::abort();
     frame_buffer = nullptr;

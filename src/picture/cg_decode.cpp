@@ -1,14 +1,16 @@
 // The CG decoder: one linear walk through the frame buffer in five bands.
 //
-// Two levels: a loop without jumps between handlers runs the instructions
+// Three levels. Well inside the buffer and the stream, the fast path
+// (cg_fast.cpp) runs every instruction but band ends and the end mark, a
+// chunk of the stream at a time, walking from one instruction to the next
+// through tables filled ahead. Near the buffer's end and in the stream's
+// last bytes, a loop without jumps between handlers runs the instructions
 // that write one pair (every pair form, the single-pixel forms and the
 // one-pair copies, selected by a table of sources per opcode) and the copies
 // of 2 to 8 pairs from 16 or more bytes back; everything else (longer copies,
 // copies from 2, 4 or 8 bytes back, skips, band ends, and any instruction at
 // the buffer's edge) goes through the 256-entry handler table, one handler
-// per opcode, and back to the loop. Most instructions of photographs and
-// textures cover one pair, and the opcode that follows cannot be predicted:
-// the loop keeps those from costing a mispredicted indirect jump each.
+// per opcode, and back to the loops.
 //
 // Safety: the stream and the buffer are untrusted. Each instruction checks
 // once whether everything it reads and writes lies inside the buffer
@@ -21,93 +23,17 @@
 #include <cstring>
 
 #include "picture/cg.h"
+#include "picture/cg_copy.h"
+#include "picture/cg_fast.h"
 #include "picture/cg_opcodes.h"
+#include "picture/cg_pairs.h"
 #include "picture/frame_buffer.h"
 #include "picture/word_access.h"
 
 #define CG_LIKELY(x) __builtin_expect(!!(x), 1)
 #define CG_UNLIKELY(x) __builtin_expect(!!(x), 0)
-#define CG_INLINE inline __attribute__((always_inline))
 
 namespace {
-
-// Copies len bytes, source and destination apart (or the source wholly
-// before the destination in a way a forward copy would not notice).
-CG_INLINE void copy_apart(uint8_t* w, const uint8_t* r, uint32_t len) {
-    if (len <= 8) {
-        if (len >= 4) {
-            uint32_t a, b;
-            std::memcpy(&a, r, 4);
-            std::memcpy(&b, r + len - 4, 4);
-            std::memcpy(w, &a, 4);
-            std::memcpy(w + len - 4, &b, 4);
-        } else if (len >= 2) {
-            uint16_t a;
-            std::memcpy(&a, r, 2);
-            std::memcpy(w, &a, 2);
-        }
-    } else if (len <= 16) {
-        uint64_t a = load64(r), b = load64(r + len - 8);
-        store64(w, a);
-        store64(w + len - 8, b);
-    } else if (len <= 32) {
-        uint64_t a = load64(r), b = load64(r + 8), c = load64(r + len - 16),
-                 e = load64(r + len - 8);
-        store64(w, a);
-        store64(w + 8, b);
-        store64(w + len - 16, c);
-        store64(w + len - 8, e);
-    } else {
-        std::memcpy(w, r, len);
-    }
-}
-
-// Copies len (even) bytes from w - D to w in increasing address order,
-// everything inside the buffer.
-template <uint32_t D>
-CG_INLINE void copy_back(uint8_t* w, uint32_t len) {
-    const uint8_t* r = w - D;
-    if constexpr (D <= 8) {
-        // A run repeating with period 2, 4 or 8: eight bytes of it at a time.
-        uint64_t pattern;
-        if constexpr (D == 2) {
-            uint16_t v;
-            std::memcpy(&v, r, 2);
-            pattern = v * 0x0001000100010001ull;
-        } else if constexpr (D == 4) {
-            uint32_t v;
-            std::memcpy(&v, r, 4);
-            pattern = v * 0x0000000100000001ull;
-        } else {
-            pattern = load64(r);
-        }
-        uint32_t i = 0;
-        for (; i + 8 <= len; i += 8) store64(w + i, pattern);
-        if (len - i >= 4) {
-            uint32_t v = static_cast<uint32_t>(pattern);
-            std::memcpy(w + i, &v, 4);
-            pattern >>= 32;
-            i += 4;
-        }
-        if (i < len) {
-            uint16_t v = static_cast<uint16_t>(pattern);
-            std::memcpy(w + i, &v, 2);
-        }
-    } else {
-        if (len <= D) {
-            copy_apart(w, r, len);
-            return;
-        }
-        // Whole periods, doubling the copied stretch each time.
-        uint32_t done = 0;
-        while (done < len) {
-            uint32_t n = D + done;
-            if (n > len - done) n = len - done;
-            std::memcpy(w + done, r, n);
-            done += n;
-        }
-    }
-}
 
 // The pair-like instructions (every opcode that writes one pair from
 // single-byte sources: the pair forms, the single-pixel forms and the
@@ -117,22 +43,6 @@ CG_INLINE void copy_back(uint8_t* w, uint32_t len) {
 // of the index word (the nibble at bit 0, the byte's low half at 4, its high
 // half at 8, zero at 12).
 enum : uint8_t { F_PAIR = 1, F_NIBBLE = 2, F_COPY = 4 };
-struct Source {
-    int16_t off = 0;
-    uint8_t shift = 0;  // 0xFF: from the buffer
-};
-constexpr Source FRAME(int off) {
-    return {static_cast<int16_t>(off), 0xFF};
-}
-constexpr Source VALUE(int base, int shift) {
-    return {static_cast<int16_t>(base), static_cast<uint8_t>(shift)};
-}
-constexpr Source S_P2 = FRAME(-2), S_P1 = FRAME(-1), S_U = FRAME(-FB_PITCH),
-                 S_UR = FRAME(1 - FB_PITCH), S_KEEP0 = FRAME(0), S_KEEP1 = FRAME(1);
-constexpr Source S_AN = VALUE(0, 0), S_BN = VALUE(16, 0), S_LIT = VALUE(32, 12),
-                 S_LIT2 = VALUE(33, 12), S_ALO = VALUE(0, 4), S_AHI = VALUE(0, 8),
-                 S_BLO = VALUE(16, 4), S_BHI = VALUE(16, 8);
-
 struct Desc {
     int64_t mask[2] = {};   // per pixel: all ones for the buffer, 0 for the value table
     int16_t off[2] = {};    // per pixel: buffer offset, or value table base
@@ -143,71 +53,6 @@ struct Desc {
     uint8_t len = 0;        // bytes written (pairs and short copies)
     uint8_t pad[5] = {};
 };
-
-constexpr bool pair_sources(unsigned op, Source& l, Source& r) {
-    if (op < CG_OP_PAIRS) {
-        if (op % 13 != 0) return false;
-        int dist = static_cast<int>(CG_COPY_DISTANCE[op / 13]);
-        l = FRAME(-dist);
-        r = FRAME(1 - dist);
-        return true;
-    }
-    struct Row {
-        Source l, r;
-    };
-    constexpr Row rows[] = {
-        {S_P2, S_P2},
-        {S_P1, S_P1},
-        {S_P1, S_P2},
-        {S_P2, S_AN},
-        {S_P2, S_BN},  // D0-D4
-        {S_P2, S_LIT},
-        {S_P1, S_AN},
-        {S_P1, S_BN},
-        {S_P1, S_LIT},
-        {S_AN, S_P1},  // D5-D9
-        {S_BN, S_P1},
-        {S_LIT, S_P1},
-        {S_AN, S_P2},
-        {S_BN, S_P2},
-        {S_LIT, S_P2},  // DA-DE
-        {S_U, S_U},
-        {S_UR, S_UR},
-        {S_UR, S_U},
-        {S_U, S_AN},
-        {S_U, S_BN},  // DF-E3
-        {S_U, S_LIT},
-        {S_UR, S_AN},
-        {S_UR, S_BN},
-        {S_UR, S_LIT},
-        {S_AN, S_UR},  // E4-E8
-        {S_BN, S_UR},
-        {S_LIT, S_UR},
-        {S_AN, S_U},
-        {S_BN, S_U},
-        {S_LIT, S_U},  // E9-ED
-        {S_ALO, S_AHI},
-        {S_BLO, S_AHI},
-        {S_ALO, S_BHI},
-        {S_BLO, S_BHI},  // EE-F1
-        {S_LIT, S_LIT2},
-        {},
-        {},  // F2-F4
-        {S_AN, S_KEEP1},
-        {S_BN, S_KEEP1},
-        {S_LIT, S_KEEP1},  // F5-F7
-        {S_KEEP0, S_AN},
-        {S_KEEP0, S_BN},
-        {S_KEEP0, S_LIT},  // F8-FA
-        {S_AN, S_AN},
-        {S_BN, S_BN},
-        {S_LIT, S_LIT},  // FB-FD
-    };
-    if (op == CG_OP_SKIP_PAIRS || op == CG_OP_SKIP || op >= CG_OP_END) return false;
-    l = rows[op - CG_OP_PAIRS].l;
-    r = rows[op - CG_OP_PAIRS].r;
-    return true;
-}
 
 // Per (nibble pending) * 256 + opcode.
 struct DescTable {
@@ -280,6 +125,13 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
     // A, B and the current instruction's two operand bytes.
     uint8_t values[48];
     std::memcpy(values, stream, 32);
+
+    // The fast path runs instructions that start at least 48 bytes before
+    // the stream's end, with dest from 5120 bytes in to 32 before the end.
+    CgChunk& chunk = cg_fast_state();
+    cg_fast_begin(chunk, ta, tb);
+    const uint8_t* const fast_end = size - 32 > 48 ? end - 48 : p;
+    const int64_t fast_hi = bytes - 32;
 
     int64_t band = static_cast<int64_t>(y) * FB_PITCH + x;
     int64_t d = band;
@@ -374,7 +226,7 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
         }                                                         \
         if constexpr (m >= 8) ENDED();                            \
         if (CG_LIKELY(d >= dist && d + len <= bytes))             \
-            copy_back<dist>(fb + d, len);                         \
+            cg_copy_back<dist>(fb + d, len);                      \
         else                                                      \
             copy_clipped(dist, len);                              \
         d += len;                                                 \
@@ -408,61 +260,78 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
         &&op_FC,         &&op_FD,         &&op_FE,         &&op_FF,
     };
 
-next : {
-    // The pair-like instructions, in a loop of their own with the state in
-    // fresh locals, without branches but the loop's own.
-    const uint8_t* q = p;
-    int64_t dq = d;
-    unsigned nq = nib;
-    const intptr_t to_fb = reinterpret_cast<intptr_t>(fb) - reinterpret_cast<intptr_t>(values);
-    while (CG_LIKELY(q < guard)) {
-        const unsigned has = nq >> 4;
-        const Desc& e = DESC_TABLE.v[has * 256 + *q];
-        if (CG_UNLIKELY(!(e.flags & (F_PAIR | F_COPY)))) break;
-        if (CG_UNLIKELY(dq < safe_lo || dq > safe_hi) && (dq < e.back || dq + e.len > bytes)) break;
-        const uint8_t* next_q = q + 1 + e.size;
-        if (e.flags & F_COPY) {
-            // 2 to 8 pairs from at least 16 bytes behind: two overlapping
-            // moves, source and destination apart.
-            uint8_t* w = fb + dq;
-            const uint8_t* r = w - e.back;
-            const uint32_t len = e.len;
-            if (len >= 8) {
-                uint64_t a = load64(r), b = load64(r + len - 8);
-                store64(w, a);
-                store64(w + len - 8, b);
-            } else {
-                uint32_t a, b;
-                std::memcpy(&a, r, 4);
-                std::memcpy(&b, r + len - 4, 4);
-                std::memcpy(w, &a, 4);
-                std::memcpy(w + len - 4, &b, 4);
+next:
+    if (!in_tail && d >= 0 && d <= fast_hi) {
+        // Well inside the buffer and the stream: the fast path, a chunk of
+        // the stream at a time.
+        for (;;) {
+            if (p < chunk.base || p >= chunk.base + chunk.bytes) {
+                if (p >= fast_end) break;
+                const size_t left = static_cast<size_t>(fast_end - p);
+                cg_fast_chunk(chunk, p, static_cast<uint32_t>(left < CG_CHUNK ? left : CG_CHUNK));
             }
-            dq += len;
-            q = next_q;
-            continue;
+            uint8_t* w = fb + d;
+            cg_fast_run(chunk, p, w, nib, fb + fast_hi, fb, fb + bytes);
+            d = w - fb;
+            if (p < chunk.base + chunk.bytes || d > fast_hi) break;
         }
-        const unsigned b0 = q[1];
-        values[32] = static_cast<uint8_t>(b0);
-        values[33] = q[2];
-        const unsigned keep = has - 1;  // all ones when no nibble is pending
-        const unsigned n = ((nq & 15) & ~keep) | ((b0 & 15) & keep);
-        const unsigned word = n | ((b0 & 15) << 4) | ((b0 >> 4) << 8);
-        const unsigned takes = -((e.flags >> 1) & 1u);
-        const unsigned after = (0x10 | (b0 >> 4)) & keep;
-        nq ^= (nq ^ after) & takes;
-        const intptr_t at = to_fb + dq;
-        const uint8_t* al = values + (at & e.mask[0]) + e.off[0] + ((word >> e.shift[0]) & 15);
-        const uint8_t* ar = values + (at & e.mask[1]) + e.off[1] + ((word >> e.shift[1]) & 15);
-        const uint16_t v = static_cast<uint16_t>(*al | (*ar << 8));
-        std::memcpy(fb + dq, &v, 2);
-        dq += 2;
-        q = next_q;
     }
-    p = q;
-    d = dq;
-    nib = nq;
-}
+    {
+        // The pair-like instructions, in a loop of their own with the state in
+        // fresh locals, without branches but the loop's own.
+        const uint8_t* q = p;
+        int64_t dq = d;
+        unsigned nq = nib;
+        const intptr_t to_fb = reinterpret_cast<intptr_t>(fb) - reinterpret_cast<intptr_t>(values);
+        while (CG_LIKELY(q < guard)) {
+            const unsigned has = nq >> 4;
+            const Desc& e = DESC_TABLE.v[has * 256 + *q];
+            if (CG_UNLIKELY(!(e.flags & (F_PAIR | F_COPY)))) break;
+            if (CG_UNLIKELY(dq < safe_lo || dq > safe_hi) && (dq < e.back || dq + e.len > bytes))
+                break;
+            const uint8_t* next_q = q + 1 + e.size;
+            if (e.flags & F_COPY) {
+                // 2 to 8 pairs from at least 16 bytes behind: two overlapping
+                // moves, source and destination apart.
+                uint8_t* w = fb + dq;
+                const uint8_t* r = w - e.back;
+                const uint32_t len = e.len;
+                if (len >= 8) {
+                    uint64_t a = load64(r), b = load64(r + len - 8);
+                    store64(w, a);
+                    store64(w + len - 8, b);
+                } else {
+                    uint32_t a, b;
+                    std::memcpy(&a, r, 4);
+                    std::memcpy(&b, r + len - 4, 4);
+                    std::memcpy(w, &a, 4);
+                    std::memcpy(w + len - 4, &b, 4);
+                }
+                dq += len;
+                q = next_q;
+                continue;
+            }
+            const unsigned b0 = q[1];
+            values[32] = static_cast<uint8_t>(b0);
+            values[33] = q[2];
+            const unsigned keep = has - 1;  // all ones when no nibble is pending
+            const unsigned n = ((nq & 15) & ~keep) | ((b0 & 15) & keep);
+            const unsigned word = n | ((b0 & 15) << 4) | ((b0 >> 4) << 8);
+            const unsigned takes = -((e.flags >> 1) & 1u);
+            const unsigned after = (0x10 | (b0 >> 4)) & keep;
+            nq ^= (nq ^ after) & takes;
+            const intptr_t at = to_fb + dq;
+            const uint8_t* al = values + (at & e.mask[0]) + e.off[0] + ((word >> e.shift[0]) & 15);
+            const uint8_t* ar = values + (at & e.mask[1]) + e.off[1] + ((word >> e.shift[1]) & 15);
+            const uint16_t v = static_cast<uint16_t>(*al | (*ar << 8));
+            std::memcpy(fb + dq, &v, 2);
+            dq += 2;
+            q = next_q;
+        }
+        p = q;
+        d = dq;
+        nib = nq;
+    }
     if (CG_UNLIKELY(p >= guard) && !in_tail) {
         // Within TAIL bytes of the end: go on in the padded copy. The loop
         // takes the instructions that end inside it (so it needs no end

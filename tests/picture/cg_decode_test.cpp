@@ -5,6 +5,7 @@
 #include "cg_reference.h"
 #include "cg_test_util.h"
 #include "picture/cg.h"
+#include "picture/cg_opcodes.h"
 #include "picture/frame_buffer.h"
 
 namespace {
@@ -282,3 +283,64 @@ TEST(CgDecode, NoFrameBufferDrawsNothing) {
 }
 
 }  // namespace
+
+// Long streams (several chunks of the fast path) of weighted instruction
+// mixes: mostly pairs, pairs mixed with copies, nibble-heavy, copies and
+// skips reaching the buffer's end, against the reference.
+TEST(CgDecode, LongStreamsOfEachMixMatchTheReference) {
+    std::mt19937 rng(7);
+    auto pick_pair = [&] {
+        unsigned op;
+        do op = 0xD0 + rng() % 46;  // D0..FD
+        while (op == 0xF3 || op == 0xF4);
+        return op;
+    };
+    auto pick_nibble = [&] {
+        static const unsigned ops[] = {0xD3, 0xD4,       0xD6,       0xD7,      0xD9, 0xDA, 0xDC,
+                                       0xDD, 0xE2,       0xE3,       0xE5,      0xE6, 0xE8, 0xE9,
+                                       0xEB, 0xEC,       0xF5,       0xF6,      0xF8, 0xF9, 0xFB,
+                                       0xFC, 13 * 3 + 8, 13 * 9 + 9, 13 * 0 + 8};
+        return ops[rng() % (sizeof ops / sizeof ops[0])];
+    };
+    for (int round = 0; round < 120; ++round) {
+        const int mix = round % 4;
+        std::vector<uint8_t> s = patterned(32, round + 99);
+        const int n = 1500 + static_cast<int>(rng() % 4000);
+        for (int i = 0; i < n; ++i) {
+            const unsigned r = rng() % 100;
+            unsigned op;
+            if (mix == 0)
+                op = r < 92   ? pick_pair()
+                     : r < 97 ? 13 * (rng() % 16)
+                              : 13 * (rng() % 16) + 1 + rng() % 7;
+            else if (mix == 1)
+                op = r < 60   ? pick_pair()
+                     : r < 90 ? 13 * (rng() % 16) + rng() % 8
+                              : 13 * (rng() % 16) + 8 + rng() % 5;
+            else if (mix == 2)
+                op = r < 80 ? pick_nibble() : pick_pair();
+            else
+                op = r < 70   ? pick_pair()
+                     : r < 80 ? 0xF3
+                     : r < 83 ? 0xF4
+                              : 13 * (rng() % 16) + rng() % 13;
+            s.push_back(static_cast<uint8_t>(op));
+            // Operand bytes: small for the long forms, so that pictures stay
+            // on the buffer mostly; anything for the rest.
+            const bool long_copy = op < CG_OP_PAIRS && op % 13 >= 10;
+            s.push_back(static_cast<uint8_t>(long_copy || op == 0xF4 ? rng() % 24 : rng()));
+            if (op == 0xF2 || (op < CG_OP_PAIRS && op % 13 == 12) || op == 0xF4 || rng() % 4 == 0)
+                s.push_back(static_cast<uint8_t>(op == 0xF4 || long_copy ? 0 : rng()));
+            if (i % 700 == 699) s.push_back(0xFF);
+        }
+        append(s, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x34, 0x12});
+        const int32_t x = static_cast<int32_t>(rng() % 640);
+        const int32_t y = round % 3 == 0 ? 8 + static_cast<int32_t>(rng() % 200)
+                                         : 300 + static_cast<int32_t>(rng() % 300);
+        std::vector<uint8_t> want = patterned(FB_BYTES, round), got = want;
+        const int r_want = reference_decode(want, s, x, y);
+        const int r_got = decode_into(got, s, x, y);
+        ASSERT_EQ(r_got, r_want) << "round " << round;
+        ASSERT_TRUE(want == got) << "round " << round << " mix " << mix << " at " << x << "," << y;
+    }
+}

@@ -1,0 +1,506 @@
+// The CG decoder's fast path (see cg_fast.h).
+//
+// One descriptor per (has, opcode). A pair is two pixels from one 16-bit
+// frame load x, placed by ((x & ma) * mul) >> 8 (both bytes, swapped, one
+// byte doubled, or one byte left or right), ORed with a 16-bit value from
+// the value table at vt + index, where the index is the operand's bits
+// (imask) or, for a nibble form with a nibble pending, that nibble; the
+// two-literal form takes its operand bytes as they are (wmask). Loads from
+// just behind dest take the whole pair written before, so that they never
+// straddle two stores.
+#include "picture/cg_fast.h"
+
+#include <cstring>
+
+#include "picture/cg_copy.h"
+#include "picture/cg_opcodes.h"
+#include "picture/cg_pairs.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define CG_FAST_X86 1
+#endif
+
+namespace {
+
+enum : uint8_t {
+    K_EXIT = 0,      // band end, end mark: the caller's handlers
+    K_PAIR = 1,      // pairs are the odd kinds, so that two test as one AND
+    K_PAIR_NIB = 3,  // a pair whose operand is the pending nibble
+    K_COPY = 4,      // 2 to 8 pairs from a fixed distance
+    K_LONG = 8,      // a copy whose length is an operand (len holds the member)
+    K_SKIP = 16,     // 0xF3: skip 2 * byte
+    K_SKIPW = 32,    // 0xF4: skip word
+};
+
+struct Entry {
+    int16_t off = 0;     // frame load at dest + off (copies: minus the distance)
+    uint16_t vt = 0;     // value table base; copies: the length (K_LONG: the member)
+    uint32_t ma = 0;     // frame bytes taken
+    uint32_t mul = 0;    // their placement, times 256
+    uint16_t wmask = 0;  // operand bytes taken as they are
+    uint8_t imask = 0;   // operand bits that index the value table
+    uint8_t kind = K_EXIT;
+};
+static_assert(sizeof(Entry) == 16);
+
+enum : uint16_t {
+    VT_ZERO = 0,
+    VT_LIT_L = 16,              // b
+    VT_LIT_R = VT_LIT_L + 256,  // b << 8
+    VT_LIT_2 = VT_LIT_R + 256,  // b * 0x101
+    VT_EE = VT_LIT_2 + 256,     // A[lo] | A[hi] << 8, then EF, F0, F1
+    VT_A_L = VT_EE + 4 * 256,   // A[n]
+    VT_A_R = VT_A_L + 16,       // A[n] << 8
+    VT_A_2 = VT_A_R + 16,       // A[n] * 0x101
+    VT_B_L = VT_A_2 + 16,
+    VT_B_R = VT_B_L + 16,
+    VT_B_2 = VT_B_R + 16,
+    VT_SIZE = VT_B_2 + 16,
+};
+static_assert(VT_SIZE == sizeof(CgValues::v) / sizeof(uint16_t));
+
+constexpr int NO_PIXEL = 0x7FFF;
+
+// The frame part of a pair with frame pixels at offsets l and r.
+constexpr void place_frame(Entry& e, int l, int r) {
+    auto set = [&e](int off, uint16_t ma, uint32_t mul) {
+        e.off = static_cast<int16_t>(off);
+        e.ma = ma;
+        e.mul = mul;
+    };
+    if (l != NO_PIXEL && r != NO_PIXEL) {
+        if (r == l + 1)
+            set(l, 0xFFFF, 0x100);
+        else if (l == r)
+            l == -1 ? set(-2, 0xFF00, 0x101) : set(l, 0x00FF, 0x10100);
+        else  // l == r + 1
+            set(r, 0xFFFF, 0x10001);
+    } else if (l != NO_PIXEL) {
+        l == -1 ? set(-2, 0xFF00, 0x1) : l == 1 ? set(0, 0xFF00, 0x1) : set(l, 0x00FF, 0x100);
+    } else if (r != NO_PIXEL) {
+        r == -1 ? set(-2, 0xFF00, 0x100) : r == 1 ? set(0, 0xFF00, 0x100) : set(r, 0x00FF, 0x10000);
+    }
+}
+
+constexpr uint16_t value_base(Source s, uint16_t a, uint16_t b, uint16_t lit) {
+    return s.off == 0 ? a : s.off == 16 ? b : lit;
+}
+
+struct Table {
+    Entry v[512];  // [has][op]
+    constexpr Table() : v() {
+        for (unsigned has = 0; has < 2; ++has)
+            for (unsigned op = 0; op < 256; ++op) build(v[has * 256 + op], has, op);
+    }
+    static constexpr void build(Entry& e, unsigned has, unsigned op) {
+        const CgOperand kind = cg_operand(op);
+        if (op < CG_OP_PAIRS && op % 13 != 0) {
+            const unsigned m = op % 13;
+            e.off = static_cast<int16_t>(-static_cast<int>(CG_COPY_DISTANCE[op / 13]));
+            e.kind = m < 8 ? K_COPY : K_LONG;
+            e.vt = static_cast<uint16_t>(m < 8 ? 2 * (m + 1) : m);
+            if (m < 8) {
+                // Four 4-byte moves at 0, min(4, len - 4), min(8, len - 4) and
+                // len - 4 cover any length 4..16 without a branch.
+                const int len = 2 * (static_cast<int>(m) + 1);
+                const int o2 = len - 4 < 4 ? len - 4 : 4, o3 = len - 4 < 8 ? len - 4 : 8;
+                e.ma = static_cast<uint32_t>(o2 < 0 ? 0 : o2) |
+                       static_cast<uint32_t>(o3 < 0 ? 0 : o3) << 8;
+            }
+            return;
+        }
+        if (op == CG_OP_SKIP_PAIRS || op == CG_OP_SKIP) {
+            e.kind = op == CG_OP_SKIP ? K_SKIPW : K_SKIP;
+            return;
+        }
+        Source l{}, r{};
+        if (!pair_sources(op, l, r)) return;
+        e.kind = K_PAIR;
+        const bool lf = l.shift == 0xFF, rf = r.shift == 0xFF;
+        place_frame(e, lf ? l.off : NO_PIXEL, rf ? r.off : NO_PIXEL);
+        if (kind == CG_NIBBLE) {
+            e.imask = 15;
+            if (has) e.kind = K_PAIR_NIB;
+        } else if (kind == CG_BYTE)
+            e.imask = 0xFF;
+        else if (kind == CG_WORD)
+            e.wmask = 0xFFFF;  // 0xF2: two literals
+        if (op >= 0xEE && op <= 0xF1)
+            e.vt = static_cast<uint16_t>(VT_EE + (op - 0xEE) * 256);
+        else if (op == 0xF2 || (lf && rf))
+            e.vt = VT_ZERO;
+        else if (!lf && !rf)  // 0xFB..0xFD: one value twice
+            e.vt = value_base(l, VT_A_2, VT_B_2, VT_LIT_2);
+        else if (!lf)
+            e.vt = value_base(l, VT_A_L, VT_B_L, VT_LIT_L);
+        else
+            e.vt = value_base(r, VT_A_R, VT_B_R, VT_LIT_R);
+    }
+};
+constexpr Table TABLE;
+
+constexpr CgValues fixed_values() {
+    CgValues t{};
+    for (unsigned b = 0; b < 256; ++b) {
+        t.v[VT_LIT_L + b] = static_cast<uint16_t>(b);
+        t.v[VT_LIT_R + b] = static_cast<uint16_t>(b << 8);
+        t.v[VT_LIT_2 + b] = static_cast<uint16_t>(b * 0x101);
+    }
+    return t;
+}
+constexpr CgValues FIXED = fixed_values();
+
+// Step in u of every opcode.
+struct Steps {
+    uint8_t v[256];
+    constexpr Steps() : v() {
+        for (unsigned op = 0; op < 256; ++op) {
+            const CgOperand k = cg_operand(op);
+            v[op] = k == CG_NONE ? 2 : k == CG_NIBBLE ? 3 : k == CG_BYTE ? 4 : 6;
+        }
+    }
+};
+constexpr Steps STEPS;
+
+// Tables the bytes [from, count) of the chunk, one at a time.
+void chunk_scalar(CgChunk& c, uint32_t from, uint32_t count) {
+    for (uint32_t i = from; i < count; ++i) {
+        const unsigned op = c.base[i];
+        c.step[2 * i] = c.step[2 * i + 1] = STEPS.v[op];
+        c.entry[2 * i] = static_cast<uint16_t>((256 + op) * sizeof(Entry));  // a nibble pending
+        c.entry[2 * i + 1] = static_cast<uint16_t>(op * sizeof(Entry));
+    }
+}
+
+#if defined(CG_FAST_X86)
+const bool have_sse41 = __builtin_cpu_supports("sse4.1");
+
+const bool have_avx2 = __builtin_cpu_supports("avx2");
+
+// 16 bytes at a time; count is a multiple of 16.
+__attribute__((target("sse4.1"))) void chunk_sse41(CgChunk& c, uint32_t count) {
+    // Copies (below 0xD0): step by op % 13; op / 13 is (op * 5042) >> 16 for
+    // every byte.
+    const __m128i by_member = _mm_setr_epi8(2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 6, 0, 0, 0);
+    __m128i by_low[3];
+    for (int h = 0; h < 3; ++h) {
+        alignas(16) uint8_t t[16];
+        for (int lo = 0; lo < 16; ++lo) t[lo] = STEPS.v[0xD0 + 16 * h + lo];
+        by_low[h] = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+    }
+    const __m128i low4 = _mm_set1_epi8(0x0F);
+    const __m128i has_off = _mm_set1_epi16(256 * sizeof(Entry));
+    for (uint32_t i = 0; i < count; i += 16) {
+        const __m128i ops = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.base + i));
+        const __m128i w0 = _mm_cvtepu8_epi16(ops);
+        const __m128i w1 = _mm_cvtepu8_epi16(_mm_srli_si128(ops, 8));
+        const __m128i k13 = _mm_set1_epi16(13), magic = _mm_set1_epi16(5042);
+        const __m128i m0 = _mm_sub_epi16(w0, _mm_mullo_epi16(_mm_mulhi_epu16(w0, magic), k13));
+        const __m128i m1 = _mm_sub_epi16(w1, _mm_mullo_epi16(_mm_mulhi_epu16(w1, magic), k13));
+        __m128i st = _mm_shuffle_epi8(by_member, _mm_packus_epi16(m0, m1));
+        const __m128i hi = _mm_and_si128(_mm_srli_epi16(ops, 4), low4);
+        const __m128i lo = _mm_and_si128(ops, low4);
+        for (int h = 0; h < 3; ++h)
+            st = _mm_blendv_epi8(st, _mm_shuffle_epi8(by_low[h], lo),
+                                 _mm_cmpeq_epi8(hi, _mm_set1_epi8(static_cast<char>(0xD + h))));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c.step + 2 * i), _mm_unpacklo_epi8(st, st));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c.step + 2 * i + 16), _mm_unpackhi_epi8(st, st));
+        const __m128i o0 = _mm_slli_epi16(w0, 4), o1 = _mm_slli_epi16(w1, 4);
+        const __m128i h0 = _mm_add_epi16(o0, has_off), h1 = _mm_add_epi16(o1, has_off);
+        __m128i* e = reinterpret_cast<__m128i*>(c.entry + 2 * i);
+        _mm_store_si128(e, _mm_unpacklo_epi16(h0, o0));
+        _mm_store_si128(e + 1, _mm_unpackhi_epi16(h0, o0));
+        _mm_store_si128(e + 2, _mm_unpacklo_epi16(h1, o1));
+        _mm_store_si128(e + 3, _mm_unpackhi_epi16(h1, o1));
+    }
+}
+
+// 32 bytes at a time; count is a multiple of 32.
+__attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
+    // Copies (below 0xD0): step by op % 13; op / 13 is (op * 5042) >> 16 for
+    // every byte.
+    const __m256i by_member = _mm256_setr_epi8(2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 6, 0, 0, 0, 2, 2,
+                                               2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 6, 0, 0, 0);
+    __m256i by_low[3];
+    for (int h = 0; h < 3; ++h) {
+        alignas(32) uint8_t t[32];
+        for (int lo = 0; lo < 16; ++lo) t[lo] = t[16 + lo] = STEPS.v[0xD0 + 16 * h + lo];
+        by_low[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
+    }
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
+    const __m256i has_off = _mm256_set1_epi16(256 * sizeof(Entry));
+    const __m256i k13 = _mm256_set1_epi16(13), magic = _mm256_set1_epi16(5042);
+    for (uint32_t i = 0; i < count; i += 32) {
+        const __m256i ops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.base + i));
+        // Bytes 0-15 and 16-31 as 16-bit values.
+        const __m256i w0 = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(ops));
+        const __m256i w1 = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(ops, 1));
+        const __m256i m0 =
+            _mm256_sub_epi16(w0, _mm256_mullo_epi16(_mm256_mulhi_epu16(w0, magic), k13));
+        const __m256i m1 =
+            _mm256_sub_epi16(w1, _mm256_mullo_epi16(_mm256_mulhi_epu16(w1, magic), k13));
+        // packus works per lane: restore byte order with a qword permute.
+        const __m256i m = _mm256_permute4x64_epi64(_mm256_packus_epi16(m0, m1), 0xD8);
+        __m256i st = _mm256_shuffle_epi8(by_member, m);
+        const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(ops, 4), low4);
+        const __m256i lo = _mm256_and_si256(ops, low4);
+        for (int h = 0; h < 3; ++h)
+            st = _mm256_blendv_epi8(
+                st, _mm256_shuffle_epi8(by_low[h], lo),
+                _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(0xD + h))));
+        // Unpacking works per lane: with the qwords in the order 0, 2, 1, 3
+        // first, the unpacked halves come out in memory order.
+        const __m256i sq = _mm256_permute4x64_epi64(st, 0xD8);
+        __m256i* sp = reinterpret_cast<__m256i*>(c.step + 2 * i);
+        _mm256_store_si256(sp, _mm256_unpacklo_epi8(sq, sq));
+        _mm256_store_si256(sp + 1, _mm256_unpackhi_epi8(sq, sq));
+        const __m256i o0 = _mm256_permute4x64_epi64(_mm256_slli_epi16(w0, 4), 0xD8);
+        const __m256i o1 = _mm256_permute4x64_epi64(_mm256_slli_epi16(w1, 4), 0xD8);
+        const __m256i h0 = _mm256_add_epi16(o0, has_off), h1 = _mm256_add_epi16(o1, has_off);
+        __m256i* e = reinterpret_cast<__m256i*>(c.entry + 2 * i);
+        _mm256_store_si256(e, _mm256_unpacklo_epi16(h0, o0));
+        _mm256_store_si256(e + 1, _mm256_unpackhi_epi16(h0, o0));
+        _mm256_store_si256(e + 2, _mm256_unpacklo_epi16(h1, o1));
+        _mm256_store_si256(e + 3, _mm256_unpackhi_epi16(h1, o1));
+    }
+}
+
+#endif
+
+// One pair at w from the instruction at u.
+__attribute__((always_inline)) inline void pair(const Entry& e, size_t u, uint8_t* w,
+                                                const uint8_t* cb, unsigned& nb,
+                                                const uint16_t* vt) {
+    uint16_t ops;
+    std::memcpy(&ops, cb + (u >> 1) + 1, 2);
+    const unsigned o = ops;
+    // nb holds the byte whose high half is the pending nibble.
+    const unsigned idx = ((e.kind & 2) ? nb >> 4 : o) & e.imask;
+    // With no nibble pending (u odd) the operand's high half is what the
+    // next nibble instruction takes, if this one reads a nibble; if it does
+    // not, nothing is pending afterwards and the value is not used.
+    nb = (u & 1) ? o : nb;
+    const unsigned val = vt[e.vt + idx] | (o & e.wmask);
+    uint16_t x;
+    std::memcpy(&x, w + e.off, 2);
+    const uint16_t out = static_cast<uint16_t>((((x & e.ma) * e.mul) >> 8) | val);
+    std::memcpy(w, &out, 2);
+}
+
+// From here on no instruction reads before the buffer's start.
+constexpr ptrdiff_t EDGE = CG_COPY_DISTANCE[15];
+
+inline const Entry& entry_at(uint16_t offset) {
+    return *reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(TABLE.v) + offset);
+}
+
+#if defined(CG_FAST_X86)
+__attribute__((target("sse4.1"))) void values_sse41(CgValues& t, const uint8_t* a,
+                                                    const uint8_t* b) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i lo_tab[4] = {va, vb, va, vb};
+    const uint8_t* hi_tab[4] = {a, a, b, b};
+    __m128i* out = reinterpret_cast<__m128i*>(t.v + VT_EE);
+    for (int k = 0; k < 4; ++k)
+        for (int hi = 0; hi < 16; ++hi, out += 2) {
+            const __m128i h = _mm_set1_epi8(static_cast<char>(hi_tab[k][hi]));
+            _mm_storeu_si128(out, _mm_unpacklo_epi8(lo_tab[k], h));
+            _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(lo_tab[k], h));
+        }
+}
+#endif
+
+}  // namespace
+
+namespace {
+
+void fill_values(CgValues& t, const uint8_t* a, const uint8_t* b) {
+#if defined(CG_FAST_X86)
+    if (have_sse41) {
+        values_sse41(t, a, b);
+    } else
+#endif
+    {
+        const uint8_t* lo_tab[4] = {a, b, a, b};
+        const uint8_t* hi_tab[4] = {a, a, b, b};
+        for (int k = 0; k < 4; ++k)
+            for (unsigned x = 0; x < 256; ++x)
+                t.v[VT_EE + k * 256 + x] =
+                    static_cast<uint16_t>(lo_tab[k][x & 15] | hi_tab[k][x >> 4] << 8);
+    }
+    for (unsigned n = 0; n < 16; ++n) {
+        t.v[VT_A_L + n] = a[n];
+        t.v[VT_A_R + n] = static_cast<uint16_t>(a[n] << 8);
+        t.v[VT_A_2 + n] = static_cast<uint16_t>(a[n] * 0x101);
+        t.v[VT_B_L + n] = b[n];
+        t.v[VT_B_R + n] = static_cast<uint16_t>(b[n] << 8);
+        t.v[VT_B_2 + n] = static_cast<uint16_t>(b[n] * 0x101);
+    }
+}
+
+CgChunk fresh_state() {
+    CgChunk c;
+    c.values = FIXED;
+    return c;
+}
+
+}  // namespace
+
+CgChunk& cg_fast_state() {
+    // The literal placements never change; each stream fills the rest.
+    static thread_local CgChunk state = fresh_state();
+    return state;
+}
+
+void cg_fast_begin(CgChunk& c, const uint8_t* a, const uint8_t* b) {
+    fill_values(c.values, a, b);
+    c.base = nullptr;
+    c.bytes = c.ulim = 0;
+}
+
+bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTableForm form) {
+    c.base = base;
+    c.bytes = bytes;
+    c.ulim = 2 * bytes;
+    // Entries up to 16 past the last start (the second of two instructions
+    // and its step), all inside the 48 bytes that follow.
+    const uint32_t count = (bytes + 16 + 31) & ~31u;
+    switch (form) {
+        case CgTableForm::Scalar:
+            chunk_scalar(c, 0, bytes + 16);
+            return true;
+#if defined(CG_FAST_X86)
+        case CgTableForm::Sse41:
+            if (!have_sse41) return false;
+            chunk_sse41(c, count);
+            return true;
+        case CgTableForm::Avx2:
+            if (!have_avx2) return false;
+            chunk_avx2(c, count);
+            return true;
+#else
+        default:
+            return false;
+#endif
+    }
+    return false;
+}
+
+void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes) {
+    if (cg_fast_chunk_with(c, base, bytes, CgTableForm::Avx2)) return;
+    if (cg_fast_chunk_with(c, base, bytes, CgTableForm::Sse41)) return;
+    cg_fast_chunk_with(c, base, bytes, CgTableForm::Scalar);
+}
+
+namespace {
+
+// One instruction of any kind at u. Returns false, with nothing done, for
+// one the fast path leaves to the caller.
+__attribute__((always_inline)) inline bool one(const Entry& e0, size_t u, uint8_t*& d,
+                                               const uint8_t* cb, unsigned& nb, const uint16_t* vt,
+                                               const uint8_t* dhi, const uint8_t* end) {
+    if (e0.kind & 1) {
+        pair(e0, u, d, cb, nb, vt);
+        d += 2;
+        return true;
+    }
+    const uint32_t dist = static_cast<uint32_t>(-e0.off);
+    if (e0.kind == K_COPY) {
+        if (dist >= 16) {
+            const uint8_t* r = d - dist;
+            const uint32_t o2 = e0.ma & 0xFF, o3 = e0.ma >> 8, o4 = e0.vt - 4u;
+            uint32_t a, b, x, y;
+            std::memcpy(&a, r, 4);
+            std::memcpy(&b, r + o2, 4);
+            std::memcpy(&x, r + o3, 4);
+            std::memcpy(&y, r + o4, 4);
+            std::memcpy(d, &a, 4);
+            std::memcpy(d + o2, &b, 4);
+            std::memcpy(d + o3, &x, 4);
+            std::memcpy(d + o4, &y, 4);
+        } else {
+            cg_copy_back_any(d, dist, e0.vt);
+        }
+        d += e0.vt;
+        return true;
+    }
+    uint16_t ops;
+    std::memcpy(&ops, cb + (u >> 1) + 1, 2);
+    if (e0.kind == K_LONG) {
+        const unsigned m = e0.vt;
+        uint32_t len;
+        if (m < 10)
+            len = 2 * (2 * (((u & 1) ? ops : nb >> 4) & 15) + 1 + m);
+        else if (m < 12)
+            len = 2 * (2 * static_cast<uint32_t>(ops & 0xFF) + 31 + m);
+        else
+            len = 2 * static_cast<uint32_t>(ops);
+        if (len > static_cast<size_t>(end - d)) return false;
+        if (m < 10 && (u & 1)) nb = ops;
+        cg_copy_back_any(d, dist, len);
+        d += len;
+        return true;
+    }
+    if (e0.kind == K_SKIP || e0.kind == K_SKIPW) {
+        const uint32_t n = e0.kind == K_SKIP ? 2u * (ops & 0xFF) : ops;
+        if (n > static_cast<size_t>(dhi - d)) return false;
+        d += n;
+        return true;
+    }
+    return false;
+}
+
+// Two instructions per turn (the walk's chain is one load per two), each
+// with its own test of kind: a test of both at once mispredicts whenever
+// either is not a pair, which photographs with many short copies and flat
+// art with long ones pay dearly for (rose_640x600 880 -> 710 us, logo 98 ->
+// 66 us), against 3 % on granite. Near the buffer's start (Edge), one per turn,
+// and each instruction first checks that what it reads lies inside the
+// buffer; the loop leaves the edge form once dest is 5120 bytes in.
+template <bool Edge>
+void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& nib_io,
+              const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
+    const uint8_t* const cb = c.base;
+    const uint16_t* const vt = c.values.v;
+    size_t u = static_cast<size_t>(2 * (p_io - cb) + 1 - (nib_io >> 4));
+    unsigned nb = (nib_io & 15) << 4;
+    uint8_t* d = d_io;
+    while (u < c.ulim && d <= dhi) {
+        const Entry& e0 = entry_at(c.entry[u]);
+        const size_t u1 = u + c.step[u];
+        if (Edge) {
+            if (d - start >= EDGE || (d - start) + e0.off < 0) break;
+            if (!one(e0, u, d, cb, nb, vt, dhi, end)) break;
+            u = u1;
+            continue;
+        }
+        const Entry& e1 = entry_at(c.entry[u1]);
+        const size_t u2 = u1 + c.step[u1];
+        if (!one(e0, u, d, cb, nb, vt, dhi, end)) break;
+        if (d > dhi) {
+            u = u1;
+            break;
+        }
+        if (!one(e1, u1, d, cb, nb, vt, dhi, end)) {
+            u = u1;
+            break;
+        }
+        u = u2;
+    }
+    p_io = cb + (u >> 1);
+    d_io = d;
+    nib_io = (~u & 1) ? (0x10 | ((nb >> 4) & 15)) : 0;
+}
+
+}  // namespace
+
+void cg_fast_run(const CgChunk& c, const uint8_t*& p, uint8_t*& d, unsigned& nib,
+                 const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
+    if (d - start < EDGE) {
+        run_loop<true>(c, p, d, nib, dhi, start, end);
+        if (d - start < EDGE) return;
+    }
+    run_loop<false>(c, p, d, nib, dhi, start, end);
+}

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "picture/cg_fast.h"
+
+namespace {
+
+// The vector forms of the chunk tables fill exactly what the plain loop
+// fills, for every byte value at every alignment and length.
+TEST(CgFastTables, EveryFormMatchesThePlainLoop) {
+    std::mt19937 rng(3);
+    std::vector<uint8_t> s(CG_CHUNK + 200);
+    for (int round = 0; round < 60; ++round) {
+        for (auto& b : s) b = static_cast<uint8_t>(rng());
+        for (int i = 0; i < 256; ++i) s[(round * 7 + i) % s.size()] = static_cast<uint8_t>(i);
+        const uint32_t at = static_cast<uint32_t>(rng() % 64);
+        const uint32_t bytes = round < 10 ? 1 + round : 1 + static_cast<uint32_t>(rng() % CG_CHUNK);
+        static CgChunk want, got;
+        ASSERT_TRUE(cg_fast_chunk_with(want, s.data() + at, bytes, CgTableForm::Scalar));
+        for (CgTableForm form : {CgTableForm::Sse41, CgTableForm::Avx2}) {
+            if (!cg_fast_chunk_with(got, s.data() + at, bytes, form)) continue;
+            for (uint32_t u = 0; u < 2 * bytes + 16; ++u) {
+                ASSERT_EQ(got.step[u], want.step[u]) << "u " << u << " round " << round;
+                ASSERT_EQ(got.entry[u], want.entry[u]) << "u " << u << " round " << round;
+            }
+        }
+    }
+}
+
+}  // namespace
