@@ -178,44 +178,6 @@ const bool have_sse41 = __builtin_cpu_supports("sse4.1");
 
 const bool have_avx2 = __builtin_cpu_supports("avx2");
 
-// 16 bytes at a time; count is a multiple of 16.
-__attribute__((target("sse4.1"))) void chunk_sse41(CgChunk& c, uint32_t count) {
-    // Copies (below 0xD0): step by op % 13; op / 13 is (op * 5042) >> 16 for
-    // every byte.
-    const __m128i by_member = _mm_setr_epi8(2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 6, 0, 0, 0);
-    __m128i by_low[3];
-    for (int h = 0; h < 3; ++h) {
-        alignas(16) uint8_t t[16];
-        for (int lo = 0; lo < 16; ++lo) t[lo] = STEPS.v[0xD0 + 16 * h + lo];
-        by_low[h] = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
-    }
-    const __m128i low4 = _mm_set1_epi8(0x0F);
-    const __m128i has_off = _mm_set1_epi16(256 * sizeof(Entry));
-    for (uint32_t i = 0; i < count; i += 16) {
-        const __m128i ops = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.base + i));
-        const __m128i w0 = _mm_cvtepu8_epi16(ops);
-        const __m128i w1 = _mm_cvtepu8_epi16(_mm_srli_si128(ops, 8));
-        const __m128i k13 = _mm_set1_epi16(13), magic = _mm_set1_epi16(5042);
-        const __m128i m0 = _mm_sub_epi16(w0, _mm_mullo_epi16(_mm_mulhi_epu16(w0, magic), k13));
-        const __m128i m1 = _mm_sub_epi16(w1, _mm_mullo_epi16(_mm_mulhi_epu16(w1, magic), k13));
-        __m128i st = _mm_shuffle_epi8(by_member, _mm_packus_epi16(m0, m1));
-        const __m128i hi = _mm_and_si128(_mm_srli_epi16(ops, 4), low4);
-        const __m128i lo = _mm_and_si128(ops, low4);
-        for (int h = 0; h < 3; ++h)
-            st = _mm_blendv_epi8(st, _mm_shuffle_epi8(by_low[h], lo),
-                                 _mm_cmpeq_epi8(hi, _mm_set1_epi8(static_cast<char>(0xD + h))));
-        _mm_store_si128(reinterpret_cast<__m128i*>(c.step + 2 * i), _mm_unpacklo_epi8(st, st));
-        _mm_store_si128(reinterpret_cast<__m128i*>(c.step + 2 * i + 16), _mm_unpackhi_epi8(st, st));
-        const __m128i o0 = _mm_slli_epi16(w0, 4), o1 = _mm_slli_epi16(w1, 4);
-        const __m128i h0 = _mm_add_epi16(o0, has_off), h1 = _mm_add_epi16(o1, has_off);
-        __m128i* e = reinterpret_cast<__m128i*>(c.entry + 2 * i);
-        _mm_store_si128(e, _mm_unpacklo_epi16(h0, o0));
-        _mm_store_si128(e + 1, _mm_unpackhi_epi16(h0, o0));
-        _mm_store_si128(e + 2, _mm_unpacklo_epi16(h1, o1));
-        _mm_store_si128(e + 3, _mm_unpackhi_epi16(h1, o1));
-    }
-}
-
 // 32 bytes at a time; count is a multiple of 32.
 __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
     // Copies (below 0xD0): step by op % 13; op / 13 is (op * 5042) >> 16 for
@@ -372,10 +334,6 @@ bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTable
             chunk_scalar(c, 0, bytes + 16);
             return true;
 #if defined(CG_FAST_X86)
-        case CgTableForm::Sse41:
-            if (!have_sse41) return false;
-            chunk_sse41(c, count);
-            return true;
         case CgTableForm::Avx2:
             if (!have_avx2) return false;
             chunk_avx2(c, count);
@@ -390,7 +348,6 @@ bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTable
 
 void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes) {
     if (cg_fast_chunk_with(c, base, bytes, CgTableForm::Avx2)) return;
-    if (cg_fast_chunk_with(c, base, bytes, CgTableForm::Sse41)) return;
     cg_fast_chunk_with(c, base, bytes, CgTableForm::Scalar);
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-// The vector forms of the chunk tables fill exactly what the plain loop
+// The vector form of the chunk tables fills exactly what the plain loop
 // fills, for every byte value at every alignment and length.
 TEST(CgFastTables, EveryFormMatchesThePlainLoop) {
     std::mt19937 rng(3);
@@ -19,8 +19,7 @@ TEST(CgFastTables, EveryFormMatchesThePlainLoop) {
         const uint32_t bytes = round < 10 ? 1 + round : 1 + static_cast<uint32_t>(rng() % CG_CHUNK);
         static CgChunk want, got;
         ASSERT_TRUE(cg_fast_chunk_with(want, s.data() + at, bytes, CgTableForm::Scalar));
-        for (CgTableForm form : {CgTableForm::Sse41, CgTableForm::Avx2}) {
-            if (!cg_fast_chunk_with(got, s.data() + at, bytes, form)) continue;
+        if (cg_fast_chunk_with(got, s.data() + at, bytes, CgTableForm::Avx2)) {
             for (uint32_t u = 0; u < 2 * bytes + 16; ++u) {
                 ASSERT_EQ(got.step[u], want.step[u]) << "u " << u << " round " << round;
                 ASSERT_EQ(got.entry[u], want.entry[u]) << "u " << u << " round " << round;
