@@ -409,13 +409,13 @@ __attribute__((always_inline)) inline bool one(const Entry& e0, size_t u, uint8_
     return false;
 }
 
-// Two instructions per turn (the walk's chain is one load per two), each
-// with its own test of kind: a test of both at once mispredicts whenever
-// either is not a pair, which photographs with many short copies and flat
-// art with long ones pay dearly for (rose_640x600 880 -> 710 us, logo 98 ->
-// 66 us), against 3 % on granite. Near the buffer's start (Edge), one per turn,
-// and each instruction first checks that what it reads lies inside the
-// buffer; the loop leaves the edge form once dest is 5120 bytes in.
+// Two instructions per turn, each with its own test of kind: a test of both
+// at once mispredicts whenever either is not a pair, which photographs with
+// many short copies and flat art with long ones pay dearly for (rose_640x600
+// 880 -> 710 us, logo 98 -> 66 us), against 3 % on granite. Near the
+// buffer's start (Edge) each instruction first checks that what it reads
+// lies inside the buffer; the loop leaves the edge form once dest is 5120
+// bytes in.
 template <bool Edge>
 void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& nib_io,
               const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
@@ -427,16 +427,11 @@ void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& 
     while (u < c.ulim && d <= dhi) {
         const Entry& e0 = entry_at(c.entry[u]);
         const size_t u1 = u + c.step[u];
-        if (Edge) {
-            if (d - start >= EDGE || (d - start) + e0.off < 0) break;
-            if (!one(e0, u, d, cb, nb, vt, dhi, end)) break;
-            u = u1;
-            continue;
-        }
         const Entry& e1 = entry_at(c.entry[u1]);
         const size_t u2 = u1 + c.step[u1];
+        if (Edge && (d - start >= EDGE || (d - start) + e0.off < 0)) break;
         if (!one(e0, u, d, cb, nb, vt, dhi, end)) break;
-        if (d > dhi) {
+        if (d > dhi || (Edge && (d - start) + e1.off < 0)) {
             u = u1;
             break;
         }

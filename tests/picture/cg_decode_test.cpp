@@ -286,7 +286,7 @@ TEST(CgDecode, NoFrameBufferDrawsNothing) {
 
 // Long streams (several chunks of the fast path) of weighted instruction
 // mixes: mostly pairs, pairs mixed with copies, nibble-heavy, copies and
-// skips reaching the buffer's end, against the reference.
+// skips reaching the buffer's start and end, against the reference.
 TEST(CgDecode, LongStreamsOfEachMixMatchTheReference) {
     std::mt19937 rng(7);
     auto pick_pair = [&] {
@@ -335,7 +335,7 @@ TEST(CgDecode, LongStreamsOfEachMixMatchTheReference) {
         }
         append(s, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x34, 0x12});
         const int32_t x = static_cast<int32_t>(rng() % 640);
-        const int32_t y = round % 3 == 0 ? 8 + static_cast<int32_t>(rng() % 200)
+        const int32_t y = round % 3 == 0 ? static_cast<int32_t>(rng() % 200)
                                          : 300 + static_cast<int32_t>(rng() % 300);
         std::vector<uint8_t> want = patterned(FB_BYTES, round), got = want;
         const int r_want = reference_decode(want, s, x, y);
