@@ -30,7 +30,7 @@ struct LaneSpan {
 };
 
 // With 32-byte windows, whether every block's lanes can take windows 16
-// bytes apart (base[2b + 1] = base[2b] + 16), so that a block is read as
+// bytes apart (the second lane's 16 bytes after the first's), so that a block is read as
 // two 32-byte loads 16 bytes apart; sets those bases if so.
 bool pair_windows(ScalePlan& plan, const LaneSpan* span, int64_t row_lo, int64_t row_hi) {
     if (plan.blocks == 0) return false;
@@ -40,8 +40,8 @@ bool pair_windows(ScalePlan& plan, const LaneSpan* span, int64_t row_lo, int64_t
         if (s1.lo - 16 < base) base = s1.lo - 16;
         if (row_hi - 47 < base) base = row_hi - 47;
         if (base < row_lo || base < s0.hi - 31 || base < s1.hi - 47) return false;
-        plan.base[2 * b] = static_cast<int32_t>(base);
-        plan.base[2 * b + 1] = static_cast<int32_t>(base + 16);
+        plan.block[b].base[0] = static_cast<int32_t>(base);
+        plan.block[b].base[1] = static_cast<int32_t>(base + 16);
     }
     return true;
 }
@@ -65,22 +65,25 @@ __attribute__((target("avx2"))) void fill_controls(ScalePlan& plan, const int32_
         return _mm256_packus_epi32(_mm256_srai_epi32(_mm256_add_epi32(v, js_a), 16),
                                    _mm256_srai_epi32(_mm256_add_epi32(v, js_b), 16));
     };
-    for (uint32_t i = 0; i < plan.lanes; i += 2) {
+    const uint32_t blocks = plan.blocks ? plan.blocks : 1;
+    for (uint32_t i = 0; i < 2 * blocks; i += 2) {
         // Lane i's bytes 0-7, lane i + 1's 0-7, lane i's 8-15, lane i + 1's
         // 8-15; the qword permute makes it lane i, then lane i + 1.
         __m256i d = _mm256_packus_epi16(words(start[i]), words(start[i + 1]));
         d = _mm256_permute4x64_epi64(d, 0xD8);
         d = _mm256_add_epi8(d, _mm256_and_si256(_mm256_cmpgt_epi8(d, fifteen), high));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(plan.control[i]), d);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(plan.block[i / 2].control), d);
     }
 }
 #else
 void fill_controls(ScalePlan& plan, const int32_t* start) {
     const int32_t s = static_cast<int32_t>(plan.step);
-    for (uint32_t i = 0; i < plan.lanes; ++i) {
+    const uint32_t lanes = plan.blocks ? 2 * plan.blocks : 2;
+    for (uint32_t i = 0; i < lanes; ++i) {
         for (int32_t j = 0; j < static_cast<int32_t>(PLAN_LANE); ++j) {
             const int32_t d = (start[i] + j * s) >> 16;
-            plan.control[i][j] = static_cast<uint8_t>(d + (d > 15 ? 0x70 : 0));
+            plan.block[i / 2].control[(i & 1) * PLAN_LANE + j] =
+                static_cast<uint8_t>(d + (d > 15 ? 0x70 : 0));
         }
     }
 }
@@ -91,12 +94,12 @@ __attribute__((noinline)) void build_plan(ScalePlan& plan, int64_t step, uint32_
     plan.step = step;
     plan.count = count;
     plan.blocks = count < PLAN_BLOCK ? 0 : (count + PLAN_BLOCK - 1) / PLAN_BLOCK;
-    plan.lanes = plan.blocks ? 2 * plan.blocks : 2;
+    const uint32_t lanes = plan.blocks ? 2 * plan.blocks : 2;
     plan.meet_first = row_lo - static_cast<int64_t>(count) + 1;
     plan.meet_span = static_cast<uint64_t>(row_hi - row_lo + count);
     LaneSpan span[PLAN_MAX_LANES];
     int64_t at[PLAN_MAX_LANES];  // each lane's first source position, 16.16
-    for (uint32_t i = 0; i < plan.lanes; ++i) {
+    for (uint32_t i = 0; i < lanes; ++i) {
         at[i] = static_cast<int64_t>(lane_first(count, i)) * step;
         const int32_t a = static_cast<int32_t>(at[i] >> 16);
         const int32_t b = static_cast<int32_t>((at[i] + 15 * step) >> 16);
@@ -108,11 +111,11 @@ __attribute__((noinline)) void build_plan(ScalePlan& plan, int64_t step, uint32_
         plan.kind = pair_windows(plan, span, row_lo, row_hi) ? PLAN_PAIRED : PLAN_WIDE;
     const int64_t highest_base = row_hi - static_cast<int64_t>(window - 1);
     int32_t start[PLAN_MAX_LANES];
-    for (uint32_t i = 0; i < plan.lanes; ++i) {
+    for (uint32_t i = 0; i < lanes; ++i) {
+        int32_t& base = plan.block[i / 2].base[i & 1];
         if (plan.kind != PLAN_PAIRED)
-            plan.base[i] = span[i].lo > highest_base ? static_cast<int32_t>(highest_base)
-                                                     : span[i].lo;
-        start[i] = static_cast<int32_t>(at[i] - static_cast<int64_t>(plan.base[i]) * 65536);
+            base = span[i].lo > highest_base ? static_cast<int32_t>(highest_base) : span[i].lo;
+        start[i] = static_cast<int32_t>(at[i] - static_cast<int64_t>(base) * 65536);
     }
     fill_controls(plan, start);
 }

@@ -14,7 +14,8 @@
 constexpr uint32_t PLAN_LANE = 16;
 constexpr uint32_t PLAN_BLOCK = 32;
 constexpr uint32_t PLAN_MAX_COUNT = 4096;
-constexpr uint32_t PLAN_MAX_LANES = PLAN_MAX_COUNT / PLAN_LANE;
+constexpr uint32_t PLAN_MAX_BLOCKS = PLAN_MAX_COUNT / PLAN_BLOCK;
+constexpr uint32_t PLAN_MAX_LANES = 2 * PLAN_MAX_BLOCKS;
 
 // How a plan's blocks read their windows.
 enum ScalePlanKind : uint32_t {
@@ -23,25 +24,30 @@ enum ScalePlanKind : uint32_t {
     PLAN_WIDE,    // 32-byte windows anywhere
 };
 
+// One block of 32 destination bytes (two lanes), 64 bytes apart so that the
+// gather loop addresses the block and its destination with one counter.
+struct alignas(64) ScalePlanBlock {
+    // Byte j of the block comes from byte control[j] of its lane's window,
+    // written for a pair of 16-byte shuffles: 0..15 picks from the window's
+    // first half (and 0x80 | n from its second half), so that the first
+    // shuffle with control and the second with control ^ 0x80 each yield
+    // their bytes and zero elsewhere.
+    uint8_t control[PLAN_BLOCK];
+    // Source offset of each lane's window from the row's first source byte.
+    // Every window lies between the lowest and highest byte the row reads.
+    int32_t base[2];
+};
+
 struct ScalePlan {
     int64_t step;
     uint32_t count;  // 0 for an unused cache slot
     ScalePlanKind kind;
-    uint32_t blocks;  // 32-byte blocks; 0 for rows below 32 bytes
-    uint32_t lanes;
+    uint32_t blocks;  // 32-byte blocks; 0 for rows below 32 bytes (one block's lanes)
     // The row's writes meet its reads exactly when (dst - src) - meet_first,
     // as an unsigned number, is below meet_span.
     int64_t meet_first;
     uint64_t meet_span;
-    // Source offset of each lane's window from the row's first source byte.
-    // Every window lies between the lowest and highest byte the row reads.
-    int32_t base[PLAN_MAX_LANES];
-    // Byte j of lane i comes from window byte control[i][j], written for a
-    // pair of 16-byte shuffles: 0..15 picks from the window's first half
-    // (and 0x80 | n from its second half), so that the first shuffle with
-    // control and the second with control ^ 0x80 each yield their bytes and
-    // zero elsewhere.
-    alignas(32) uint8_t control[PLAN_MAX_LANES][PLAN_LANE];
+    ScalePlanBlock block[PLAN_MAX_BLOCKS];
 };
 
 // The plan last returned on this thread (an empty one at first).

@@ -136,41 +136,47 @@ WIDE inline __m128i gather_lane(const uint8_t* control, const uint8_t* w, bool w
     return v;
 }
 
-// The plan's 32-byte blocks, the last one ending at the row's end. 32-byte
-// windows take two shuffles, one per half; paired windows come from two
-// loads 16 bytes apart, where each lane already holds the right half.
+// One block of 32 destination bytes. 32-byte windows take two shuffles, one
+// per half; paired windows come from two loads 16 bytes apart, where each
+// lane already holds the right half.
+template <ScalePlanKind Kind>
+WIDE inline __attribute__((always_inline)) __m256i gather_block(const ScalePlanBlock& blk,
+                                                                const uint8_t* src) {
+    __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(blk.control));
+    // One load of the control for both shuffles (the compiler would
+    // otherwise fold it into each; loads are what this loop is short of).
+    if (Kind != PLAN_NARROW) asm("" : "+x"(c));
+    const __m256i flip = _mm256_set1_epi8(-128);
+    const uint8_t* w0 = src + blk.base[0];
+    if (Kind == PLAN_PAIRED)
+        return _mm256_or_si256(_mm256_shuffle_epi8(load32(w0), c),
+                               _mm256_shuffle_epi8(load32(w0 + 16), _mm256_xor_si256(c, flip)));
+    if (Kind == PLAN_WIDE) {
+        // Both 32-byte windows, regrouped into their first and second halves.
+        const __m256i a = load32(w0), b = load32(src + blk.base[1]);
+        return _mm256_or_si256(_mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b, 0x20), c),
+                               _mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b, 0x31),
+                                                   _mm256_xor_si256(c, flip)));
+    }
+    return _mm256_shuffle_epi8(load_lanes(w0, src + blk.base[1]), c);
+}
+
+// The plan's blocks, the last one ending at the row's end. One counter:
+// the destination moves 32 bytes a block and the plan 64.
 template <bool Keyed, ScalePlanKind Kind>
 WIDE inline __attribute__((always_inline)) void gather_blocks(const ScalePlan& plan,
                                                               const uint8_t* src, uint8_t* dst,
                                                               uint32_t count, __m256i keys) {
     // The plan's fields in locals: the stores through dst could alias them.
-    const uint32_t last = plan.blocks - 1;
-    const int32_t* const base = plan.base;
-    const uint8_t* const control = plan.control[0];
-    const __m256i flip = _mm256_set1_epi8(-128);
-    auto block = [&](uint32_t b, uint8_t* d) WIDE {
-        __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(control + b * PLAN_BLOCK));
-        // One load of the control for both shuffles (the compiler would
-        // otherwise fold it into each; loads are what this loop is short of).
-        if (Kind != PLAN_NARROW) asm("" : "+x"(c));
-        const uint8_t* w0 = src + base[2 * b];
-        __m256i v;
-        if (Kind == PLAN_PAIRED) {
-            v = _mm256_or_si256(_mm256_shuffle_epi8(load32(w0), c),
-                                _mm256_shuffle_epi8(load32(w0 + 16), _mm256_xor_si256(c, flip)));
-        } else if (Kind == PLAN_WIDE) {
-            // Both 32-byte windows, regrouped into their first and second halves.
-            const __m256i a = load32(w0), b1 = load32(src + base[2 * b + 1]);
-            v = _mm256_or_si256(_mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b1, 0x20), c),
-                                _mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b1, 0x31),
-                                                    _mm256_xor_si256(c, flip)));
-        } else {
-            v = _mm256_shuffle_epi8(load_lanes(w0, src + base[2 * b + 1]), c);
-        }
-        put32<Keyed>(d, v, keys);
+    const uint8_t* const blocks = reinterpret_cast<const uint8_t*>(plan.block);
+    const size_t end = static_cast<size_t>(plan.blocks - 1) * PLAN_BLOCK;
+    static_assert(sizeof(ScalePlanBlock) == 2 * PLAN_BLOCK);
+    auto at = [&](size_t j) -> const ScalePlanBlock& {
+        return *reinterpret_cast<const ScalePlanBlock*>(blocks + 2 * j);
     };
-    for (uint32_t b = 0; b < last; ++b) block(b, dst + b * PLAN_BLOCK);
-    block(last, dst + count - PLAN_BLOCK);
+    for (size_t j = 0; j < end; j += PLAN_BLOCK)
+        put32<Keyed>(dst + j, gather_block<Kind>(at(j), src), keys);
+    put32<Keyed>(dst + count - PLAN_BLOCK, gather_block<Kind>(at(end), src), keys);
 }
 
 // A row of the plan given, which does not meet its own reads.
@@ -179,15 +185,16 @@ WIDE inline __attribute__((always_inline)) void gather(const ScalePlan& plan, co
                                                        uint8_t* dst, uint32_t count,
                                                        __m256i keys) {
     const ScalePlanKind kind = plan.kind;
-    if (plan.blocks == 0) {
+    if (kind == PLAN_PAIRED) {
+        gather_blocks<Keyed, PLAN_PAIRED>(plan, src, dst, count, keys);
+    } else if (plan.blocks == 0) {
         // 16 to 31 bytes: a lane at each end.
+        const ScalePlanBlock& blk = plan.block[0];
         const bool wide = kind != PLAN_NARROW;
-        const __m128i a = gather_lane(plan.control[0], src + plan.base[0], wide);
-        const __m128i b = gather_lane(plan.control[1], src + plan.base[1], wide);
+        const __m128i a = gather_lane(blk.control, src + blk.base[0], wide);
+        const __m128i b = gather_lane(blk.control + PLAN_LANE, src + blk.base[1], wide);
         put16<Keyed>(dst, a, keys);
         put16<Keyed>(dst + count - PLAN_LANE, b, keys);
-    } else if (kind == PLAN_PAIRED) {
-        gather_blocks<Keyed, PLAN_PAIRED>(plan, src, dst, count, keys);
     } else if (kind == PLAN_NARROW) {
         gather_blocks<Keyed, PLAN_NARROW>(plan, src, dst, count, keys);
     } else {
@@ -237,7 +244,6 @@ bool scale_row_wide_available() {
 WIDE void scale_row_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                          int32_t step_int) {
     const int64_t step = scale_step(step_frac, step_int);
-    if (last_plan_row<false>(src, dst, count, step, 0)) return;
     if (step == 65536) {
         if (apart(src, src + count - 1, dst, count)) {
             if (count >= 32 && count <= 256)
@@ -257,6 +263,7 @@ WIDE void scale_row_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
             return;
         }
     }
+    if (last_plan_row<false>(src, dst, count, step, 0)) return;
     scale_planned_slow<false>(src, dst, count, step, 0);
 }
 
@@ -264,7 +271,6 @@ WIDE void scale_row_keyed_wide(const uint8_t* src, uint8_t* dst, uint32_t count,
                                int32_t step_int, uint32_t key) {
     const int64_t step = scale_step(step_frac, step_int);
     const uint8_t k8 = static_cast<uint8_t>(key);
-    if (last_plan_row<true>(src, dst, count, step, k8)) return;
     const __m256i keys = _mm256_set1_epi8(static_cast<char>(k8));
     if (step == 65536) {
         if (count >= 16 && apart(src, src + count - 1, dst, count)) {
@@ -282,6 +288,7 @@ WIDE void scale_row_keyed_wide(const uint8_t* src, uint8_t* dst, uint32_t count,
             return;
         }
     }
+    if (last_plan_row<true>(src, dst, count, step, k8)) return;
     scale_planned_slow<true>(src, dst, count, step, k8);
 }
 
