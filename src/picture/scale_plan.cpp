@@ -4,6 +4,13 @@
 #include <immintrin.h>
 #endif
 
+// Plans are only made for the AVX2 row copies.
+#if defined(__x86_64__)
+#define PLAN_BUILD __attribute__((noinline, target("avx2")))
+#else
+#define PLAN_BUILD __attribute__((noinline))
+#endif
+
 namespace {
 
 constexpr uint32_t CACHED_PLANS = 4;
@@ -51,14 +58,14 @@ bool pair_windows(ScalePlan& plan, const LaneSpan* span, int64_t row_lo, int64_t
 // ((frac + (whole - base) * 65536 + j * step) >> 16) in 32 bits (the step is
 // below 2^18 here); stored as 0..15, or 0x80 | (d - 16) for 16..31.
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) void fill_controls(ScalePlan& plan, const int32_t* start) {
+__attribute__((target("avx2"))) inline void fill_controls(ScalePlan& plan, const int32_t* start) {
     const int32_t s = static_cast<int32_t>(plan.step);
     // Positions of bytes 0-3, 8-11 and 4-7, 12-15: the packs below put them
     // back in order.
-    const __m256i js_a = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11),
-                                            _mm256_set1_epi32(s));
-    const __m256i js_b = _mm256_mullo_epi32(_mm256_setr_epi32(4, 5, 6, 7, 12, 13, 14, 15),
-                                            _mm256_set1_epi32(s));
+    const __m256i js_a =
+        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11), _mm256_set1_epi32(s));
+    const __m256i js_b =
+        _mm256_mullo_epi32(_mm256_setr_epi32(4, 5, 6, 7, 12, 13, 14, 15), _mm256_set1_epi32(s));
     const __m256i fifteen = _mm256_set1_epi8(15), high = _mm256_set1_epi8(0x70);
     auto words = [&](int32_t at) __attribute__((target("avx2"))) {
         const __m256i v = _mm256_set1_epi32(at);
@@ -89,34 +96,39 @@ void fill_controls(ScalePlan& plan, const int32_t* start) {
 }
 #endif
 
-__attribute__((noinline)) void build_plan(ScalePlan& plan, int64_t step, uint32_t count,
-                                          uint32_t window, int64_t row_lo, int64_t row_hi) {
+// Positions in 32 bits: a count of at most 4096 times a step below 2^18.
+PLAN_BUILD void build_plan(ScalePlan& plan, int64_t step, uint32_t count, uint32_t window,
+                           int64_t row_lo, int64_t row_hi) {
     plan.step = step;
     plan.count = count;
     plan.blocks = count < PLAN_BLOCK ? 0 : (count + PLAN_BLOCK - 1) / PLAN_BLOCK;
     const uint32_t lanes = plan.blocks ? 2 * plan.blocks : 2;
     plan.meet_first = row_lo - static_cast<int64_t>(count) + 1;
     plan.meet_span = static_cast<uint64_t>(row_hi - row_lo + count);
+    const int32_t s = static_cast<int32_t>(step);
+    // Each lane's first source position (16.16); all but the last block's
+    // lanes start 16 bytes apart.
+    alignas(32) int32_t at[PLAN_MAX_LANES];
     LaneSpan span[PLAN_MAX_LANES];
-    int64_t at[PLAN_MAX_LANES];  // each lane's first source position, 16.16
+    for (uint32_t i = 0; i < lanes - 2; ++i) at[i] = static_cast<int32_t>(i * PLAN_LANE) * s;
+    at[lanes - 2] = static_cast<int32_t>(lane_first(count, lanes - 2)) * s;
+    at[lanes - 1] = static_cast<int32_t>(count - PLAN_LANE) * s;
     for (uint32_t i = 0; i < lanes; ++i) {
-        at[i] = static_cast<int64_t>(lane_first(count, i)) * step;
-        const int32_t a = static_cast<int32_t>(at[i] >> 16);
-        const int32_t b = static_cast<int32_t>((at[i] + 15 * step) >> 16);
-        span[i] = a < b ? LaneSpan{a, b} : LaneSpan{b, a};
+        const int32_t a = at[i] >> 16, b = (at[i] + 15 * s) >> 16;
+        span[i] = LaneSpan{a < b ? a : b, a < b ? b : a};
     }
     if (window == 16)
         plan.kind = PLAN_NARROW;
     else
         plan.kind = pair_windows(plan, span, row_lo, row_hi) ? PLAN_PAIRED : PLAN_WIDE;
-    const int64_t highest_base = row_hi - static_cast<int64_t>(window - 1);
-    int32_t start[PLAN_MAX_LANES];
-    for (uint32_t i = 0; i < lanes; ++i) {
-        int32_t& base = plan.block[i / 2].base[i & 1];
-        if (plan.kind != PLAN_PAIRED)
-            base = span[i].lo > highest_base ? static_cast<int32_t>(highest_base) : span[i].lo;
-        start[i] = static_cast<int32_t>(at[i] - static_cast<int64_t>(base) * 65536);
+    if (plan.kind != PLAN_PAIRED) {
+        const int32_t highest_base =
+            static_cast<int32_t>(row_hi) - static_cast<int32_t>(window - 1);
+        for (uint32_t i = 0; i < lanes; ++i)
+            plan.block[i / 2].base[i & 1] = span[i].lo > highest_base ? highest_base : span[i].lo;
     }
+    alignas(32) int32_t start[PLAN_MAX_LANES];
+    for (uint32_t i = 0; i < lanes; ++i) start[i] = at[i] - plan.block[i / 2].base[i & 1] * 65536;
     fill_controls(plan, start);
 }
 

@@ -154,9 +154,9 @@ WIDE inline __attribute__((always_inline)) __m256i gather_block(const ScalePlanB
     if (Kind == PLAN_WIDE) {
         // Both 32-byte windows, regrouped into their first and second halves.
         const __m256i a = load32(w0), b = load32(src + blk.base[1]);
-        return _mm256_or_si256(_mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b, 0x20), c),
-                               _mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b, 0x31),
-                                                   _mm256_xor_si256(c, flip)));
+        return _mm256_or_si256(
+            _mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b, 0x20), c),
+            _mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b, 0x31), _mm256_xor_si256(c, flip)));
     }
     return _mm256_shuffle_epi8(load_lanes(w0, src + blk.base[1]), c);
 }
@@ -182,8 +182,7 @@ WIDE inline __attribute__((always_inline)) void gather_blocks(const ScalePlan& p
 // A row of the plan given, which does not meet its own reads.
 template <bool Keyed>
 WIDE inline __attribute__((always_inline)) void gather(const ScalePlan& plan, const uint8_t* src,
-                                                       uint8_t* dst, uint32_t count,
-                                                       __m256i keys) {
+                                                       uint8_t* dst, uint32_t count, __m256i keys) {
     const ScalePlanKind kind = plan.kind;
     if (kind == PLAN_PAIRED) {
         gather_blocks<Keyed, PLAN_PAIRED>(plan, src, dst, count, keys);
