@@ -162,6 +162,19 @@ void scale_bench(benchmark::State& state, int32_t step) {
     rect_bytes(state);
 }
 
+// The rival of the stepped copies: memcpy of the same destination rows from
+// the same source rows, at the same addresses as scale_bench.
+void BM_scale_rows_memcpy(benchmark::State& state) {
+    uint32_t w = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        const uint8_t* s = fb_at(0);
+        uint8_t* d = fb_at(200);
+        for (uint32_t r = 0; r < ROWS; ++r, s += FB_PITCH, d += FB_PITCH) std::memcpy(d, s, w);
+        benchmark::ClobberMemory();
+    }
+    rect_bytes(state);
+}
+
 void BM_scale_row_1x(benchmark::State& s) {
     scale_bench<false>(s, 0x10000);
 }
@@ -199,6 +212,7 @@ BENCHMARK(BM_copy_rect)->Arg(16)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_copy_rows_memcpy)->Arg(16)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_fill_rect)->Arg(16)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_fill_rows_memset)->Arg(16)->Arg(64)->Arg(320)->Arg(640);
+BENCHMARK(BM_scale_rows_memcpy)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_scale_row_1x)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_scale_row_keyed_1x)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_scale_row_2x)->Arg(64)->Arg(320)->Arg(640);

@@ -1,5 +1,16 @@
 #include "picture/scale_plan.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+// Plans are only made for the AVX2 row copies.
+#if defined(__x86_64__)
+#define PLAN_BUILD __attribute__((noinline, target("avx2")))
+#else
+#define PLAN_BUILD __attribute__((noinline))
+#endif
+
 namespace {
 
 constexpr uint32_t CACHED_PLANS = 4;
@@ -12,70 +23,113 @@ inline int64_t source_at(uint32_t k, int64_t step) {
     return (static_cast<int64_t>(k) * step) >> 16;  // floor
 }
 
-uint32_t lane_first(const ScalePlan& plan, uint32_t i) {
-    return i < plan.count / PLAN_LANE ? i * PLAN_LANE : plan.count - PLAN_LANE;
+// First destination byte of lane i.
+inline uint32_t lane_first(uint32_t count, uint32_t i) {
+    if (count < PLAN_BLOCK) return i == 0 ? 0 : count - PLAN_LANE;
+    uint32_t block = i / 2 * PLAN_BLOCK;
+    if (block > count - PLAN_BLOCK) block = count - PLAN_BLOCK;
+    return block + (i & 1) * PLAN_LANE;
 }
 
-// Lowest and highest source byte of lane i (positions move one way).
-void lane_span(const ScalePlan& plan, uint32_t i, int64_t& lo, int64_t& hi) {
-    const uint32_t first = lane_first(plan, i);
-    const int64_t a = source_at(first, plan.step), b = source_at(first + PLAN_LANE - 1, plan.step);
-    lo = a < b ? a : b;
-    hi = a < b ? b : a;
-}
+// Lowest and highest source byte of each lane (positions move one way).
+struct LaneSpan {
+    int32_t lo, hi;
+};
 
-// With 32-byte windows, whether every pair of whole lanes can take windows
-// 16 bytes apart (base[2p + 1] = base[2p] + 16), so that a pair is read as
+// With 32-byte windows, whether every block's lanes can take windows 16
+// bytes apart (the second lane's 16 bytes after the first's), so that a block is read as
 // two 32-byte loads 16 bytes apart; sets those bases if so.
-bool pair_windows(ScalePlan& plan, int64_t row_lo, int64_t row_hi) {
-    const uint32_t pairs = plan.count / PLAN_LANE / 2;
-    if (pairs == 0) return false;
-    for (uint32_t p = 0; p < pairs; ++p) {
-        int64_t lo0, hi0, lo1, hi1;
-        lane_span(plan, 2 * p, lo0, hi0);
-        lane_span(plan, 2 * p + 1, lo1, hi1);
-        int64_t b = lo0;
-        if (lo1 - 16 < b) b = lo1 - 16;
-        if (row_hi - 47 < b) b = row_hi - 47;
-        if (b < row_lo || b < hi0 - 31 || b < hi1 - 47) return false;
-        plan.base[2 * p] = static_cast<int32_t>(b);
-        plan.base[2 * p + 1] = static_cast<int32_t>(b + 16);
+bool pair_windows(ScalePlan& plan, const LaneSpan* span, int64_t row_lo, int64_t row_hi) {
+    if (plan.blocks == 0) return false;
+    for (uint32_t b = 0; b < plan.blocks; ++b) {
+        const LaneSpan s0 = span[2 * b], s1 = span[2 * b + 1];
+        int64_t base = s0.lo;
+        if (s1.lo - 16 < base) base = s1.lo - 16;
+        if (row_hi - 47 < base) base = row_hi - 47;
+        if (base < row_lo || base < s0.hi - 31 || base < s1.hi - 47) return false;
+        plan.block[b].base[0] = static_cast<int32_t>(base);
+        plan.block[b].base[1] = static_cast<int32_t>(base + 16);
     }
     return true;
 }
 
-__attribute__((noinline)) void build_plan(ScalePlan& plan, int64_t step, uint32_t count,
-                                          uint32_t window, int64_t row_lo, int64_t row_hi) {
-    plan.step = step;
-    plan.count = count;
-    plan.window = window;
-    plan.lanes = count / PLAN_LANE + (count % PLAN_LANE ? 1 : 0);
-    plan.row_lo = static_cast<int32_t>(row_lo);
-    plan.row_hi = static_cast<int32_t>(row_hi);
-    plan.paired = window == 32 && pair_windows(plan, row_lo, row_hi);
-    const uint32_t fixed = plan.paired ? count / PLAN_LANE / 2 * 2 : 0;
-    const int64_t highest_base = row_hi - static_cast<int64_t>(window - 1);
-    for (uint32_t i = 0; i < plan.lanes; ++i) {
-        int64_t base = plan.base[i];
-        if (i >= fixed) {
-            int64_t hi;
-            lane_span(plan, i, base, hi);
-            if (base > highest_base) base = highest_base;
-            plan.base[i] = static_cast<int32_t>(base);
-        }
-        // Byte j reads window byte d = floor((start + j * step) / 65536) - base,
-        // in 32-bit arithmetic from the start's whole and fractional parts
-        // (the step is below 2^18 here), so that the loop vectorises.
-        const int64_t start = static_cast<int64_t>(lane_first(plan, i)) * step;
-        const int32_t frac = static_cast<int32_t>(start & 0xFFFF);
-        const int32_t offset = static_cast<int32_t>((start >> 16) - base);
-        const int32_t step32 = static_cast<int32_t>(step);
+// Byte j of a lane whose first source position is start (16.16) reads
+// window byte d = floor((start + j * step) / 65536) - base, which is
+// ((frac + (whole - base) * 65536 + j * step) >> 16) in 32 bits (the step is
+// below 2^18 here); stored as 0..15, or 0x80 | (d - 16) for 16..31.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline void fill_controls(ScalePlan& plan, const int32_t* start) {
+    const int32_t s = static_cast<int32_t>(plan.step);
+    // Positions of bytes 0-3, 8-11 and 4-7, 12-15: the packs below put them
+    // back in order.
+    const __m256i js_a =
+        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11), _mm256_set1_epi32(s));
+    const __m256i js_b =
+        _mm256_mullo_epi32(_mm256_setr_epi32(4, 5, 6, 7, 12, 13, 14, 15), _mm256_set1_epi32(s));
+    const __m256i fifteen = _mm256_set1_epi8(15), high = _mm256_set1_epi8(0x70);
+    auto words = [&](int32_t at) __attribute__((target("avx2"))) {
+        const __m256i v = _mm256_set1_epi32(at);
+        return _mm256_packus_epi32(_mm256_srai_epi32(_mm256_add_epi32(v, js_a), 16),
+                                   _mm256_srai_epi32(_mm256_add_epi32(v, js_b), 16));
+    };
+    const uint32_t blocks = plan.blocks ? plan.blocks : 1;
+    for (uint32_t i = 0; i < 2 * blocks; i += 2) {
+        // Lane i's bytes 0-7, lane i + 1's 0-7, lane i's 8-15, lane i + 1's
+        // 8-15; the qword permute makes it lane i, then lane i + 1.
+        __m256i d = _mm256_packus_epi16(words(start[i]), words(start[i + 1]));
+        d = _mm256_permute4x64_epi64(d, 0xD8);
+        d = _mm256_add_epi8(d, _mm256_and_si256(_mm256_cmpgt_epi8(d, fifteen), high));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(plan.block[i / 2].control), d);
+    }
+}
+#else
+void fill_controls(ScalePlan& plan, const int32_t* start) {
+    const int32_t s = static_cast<int32_t>(plan.step);
+    const uint32_t lanes = plan.blocks ? 2 * plan.blocks : 2;
+    for (uint32_t i = 0; i < lanes; ++i) {
         for (int32_t j = 0; j < static_cast<int32_t>(PLAN_LANE); ++j) {
-            const int32_t d = offset + ((frac + j * step32) >> 16);
-            // 0..15 as is, 16..31 as 0x80 | (d - 16).
-            plan.control[i][j] = static_cast<uint8_t>(d + (d > 15 ? 0x70 : 0));
+            const int32_t d = (start[i] + j * s) >> 16;
+            plan.block[i / 2].control[(i & 1) * PLAN_LANE + j] =
+                static_cast<uint8_t>(d + (d > 15 ? 0x70 : 0));
         }
     }
+}
+#endif
+
+// Positions in 32 bits: a count of at most 4096 times a step below 2^18.
+PLAN_BUILD void build_plan(ScalePlan& plan, int64_t step, uint32_t count, uint32_t window,
+                           int64_t row_lo, int64_t row_hi) {
+    plan.step = step;
+    plan.count = count;
+    plan.blocks = count < PLAN_BLOCK ? 0 : (count + PLAN_BLOCK - 1) / PLAN_BLOCK;
+    const uint32_t lanes = plan.blocks ? 2 * plan.blocks : 2;
+    plan.meet_first = row_lo - static_cast<int64_t>(count) + 1;
+    plan.meet_span = static_cast<uint64_t>(row_hi - row_lo + count);
+    const int32_t s = static_cast<int32_t>(step);
+    // Each lane's first source position (16.16); all but the last block's
+    // lanes start 16 bytes apart.
+    alignas(32) int32_t at[PLAN_MAX_LANES];
+    LaneSpan span[PLAN_MAX_LANES];
+    for (uint32_t i = 0; i < lanes - 2; ++i) at[i] = static_cast<int32_t>(i * PLAN_LANE) * s;
+    at[lanes - 2] = static_cast<int32_t>(lane_first(count, lanes - 2)) * s;
+    at[lanes - 1] = static_cast<int32_t>(count - PLAN_LANE) * s;
+    for (uint32_t i = 0; i < lanes; ++i) {
+        const int32_t a = at[i] >> 16, b = (at[i] + 15 * s) >> 16;
+        span[i] = LaneSpan{a < b ? a : b, a < b ? b : a};
+    }
+    if (window == 16)
+        plan.kind = PLAN_NARROW;
+    else
+        plan.kind = pair_windows(plan, span, row_lo, row_hi) ? PLAN_PAIRED : PLAN_WIDE;
+    if (plan.kind != PLAN_PAIRED) {
+        const int32_t highest_base =
+            static_cast<int32_t>(row_hi) - static_cast<int32_t>(window - 1);
+        for (uint32_t i = 0; i < lanes; ++i)
+            plan.block[i / 2].base[i & 1] = span[i].lo > highest_base ? highest_base : span[i].lo;
+    }
+    alignas(32) int32_t start[PLAN_MAX_LANES];
+    for (uint32_t i = 0; i < lanes; ++i) start[i] = at[i] - plan.block[i / 2].base[i & 1] * 65536;
+    fill_controls(plan, start);
 }
 
 }  // namespace

@@ -3,33 +3,51 @@
 // first source byte), so a plan made once serves every row of a zoom: per
 // lane of 16 destination bytes, the offset of a 16- or 32-byte source window
 // and the byte shuffle that picks the lane's bytes out of it.
+//
+// Rows of 32 bytes or more are cut into blocks of 32 (lanes 2b and 2b + 1),
+// the last block ending at the row's end and overlapping the one before.
+// Shorter rows have two lanes: one at 0 and one ending at the row's end.
 #pragma once
 
 #include <cstdint>
 
 constexpr uint32_t PLAN_LANE = 16;
+constexpr uint32_t PLAN_BLOCK = 32;
 constexpr uint32_t PLAN_MAX_COUNT = 4096;
-constexpr uint32_t PLAN_MAX_LANES = PLAN_MAX_COUNT / PLAN_LANE + 1;
+constexpr uint32_t PLAN_MAX_BLOCKS = PLAN_MAX_COUNT / PLAN_BLOCK;
+constexpr uint32_t PLAN_MAX_LANES = 2 * PLAN_MAX_BLOCKS;
+
+// How a plan's blocks read their windows.
+enum ScalePlanKind : uint32_t {
+    PLAN_NARROW,  // 16-byte windows (steps up to 1 either way)
+    PLAN_PAIRED,  // 32-byte windows, lane 2b + 1's 16 bytes after lane 2b's
+    PLAN_WIDE,    // 32-byte windows anywhere
+};
+
+// One block of 32 destination bytes (two lanes), 64 bytes apart so that the
+// gather loop addresses the block and its destination with one counter.
+struct alignas(64) ScalePlanBlock {
+    // Byte j of the block comes from byte control[j] of its lane's window,
+    // written for a pair of 16-byte shuffles: 0..15 picks from the window's
+    // first half (and 0x80 | n from its second half), so that the first
+    // shuffle with control and the second with control ^ 0x80 each yield
+    // their bytes and zero elsewhere.
+    uint8_t control[PLAN_BLOCK];
+    // Source offset of each lane's window from the row's first source byte.
+    // Every window lies between the lowest and highest byte the row reads.
+    int32_t base[2];
+};
 
 struct ScalePlan {
     int64_t step;
-    uint32_t count;   // 0 for an unused cache slot
-    uint32_t window;  // source bytes per lane: 16, or 32 for steps above 1
-    uint32_t lanes;   // count / 16 whole lanes, then one ending at count if any is left
-    // Whole lanes 2p and 2p + 1 have windows 16 bytes apart (32-byte windows
-    // of steps above 1 only).
-    bool paired;
-    // Lowest and highest source offset the row reads (row_lo <= 0 <= row_hi).
-    int32_t row_lo, row_hi;
-    // Source offset of each lane's window from the row's first source byte.
-    // Every window lies between the lowest and highest byte the row reads.
-    int32_t base[PLAN_MAX_LANES];
-    // Byte j of lane i comes from window byte control[i][j], written for a
-    // pair of 16-byte shuffles: 0..15 picks from the window's first half
-    // (and 0x80 | n from its second half), so that the first shuffle with
-    // control and the second with control ^ 0x80 each yield their bytes and
-    // zero elsewhere.
-    alignas(32) uint8_t control[PLAN_MAX_LANES][PLAN_LANE];
+    uint32_t count;  // 0 for an unused cache slot
+    ScalePlanKind kind;
+    uint32_t blocks;  // 32-byte blocks; 0 for rows below 32 bytes (one block's lanes)
+    // The row's writes meet its reads exactly when (dst - src) - meet_first,
+    // as an unsigned number, is below meet_span.
+    int64_t meet_first;
+    uint64_t meet_span;
+    ScalePlanBlock block[PLAN_MAX_BLOCKS];
 };
 
 // The plan last returned on this thread (an empty one at first).
@@ -40,3 +58,9 @@ extern constinit thread_local const ScalePlan* scale_plan_last;
 // PLAN_MAX_COUNT, a step of more than 31/15 bytes either way, or a row that
 // reads fewer source bytes than one window. Sets scale_plan_last.
 const ScalePlan* scale_plan_find(int64_t step, uint32_t count);
+
+// Whether a row with this plan, from src to dst, writes bytes it reads.
+inline bool scale_plan_meets(const ScalePlan& plan, const uint8_t* src, const uint8_t* dst) {
+    const int64_t d = reinterpret_cast<intptr_t>(dst) - reinterpret_cast<intptr_t>(src);
+    return static_cast<uint64_t>(d - plan.meet_first) < plan.meet_span;
+}

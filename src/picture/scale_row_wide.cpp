@@ -12,7 +12,13 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+// Loops on 32-byte boundaries: the one-load block loops run about a third
+// slower when a loop turn straddles two fetch blocks.
+#if defined(__clang__)
 #define WIDE __attribute__((target("avx2")))
+#else
+#define WIDE __attribute__((target("avx2"), optimize("align-loops=32")))
+#endif
 
 namespace {
 
@@ -130,87 +136,101 @@ WIDE inline __m128i gather_lane(const uint8_t* control, const uint8_t* w, bool w
     return v;
 }
 
-// Two lanes (32 destination bytes) at a time, then the odd whole lane and
-// the lane that ends at the row's end. 32-byte windows take two shuffles,
-// one per half; paired windows come from two loads 16 bytes apart, where
-// each lane already holds the right half.
-template <bool Keyed, bool Wide, bool Paired>
-WIDE inline __attribute__((always_inline)) void gather_rows(const ScalePlan& plan,
-                                                            const uint8_t* src, uint8_t* dst,
-                                                            __m256i keys) {
-    // The plan's fields in locals: the stores through dst could alias them.
-    const uint32_t count = plan.count, lanes = plan.lanes;
-    const uint32_t whole = count / PLAN_LANE;
-    const int32_t* const base = plan.base;
-    const uint8_t* const control = plan.control[0];
+// One block of 32 destination bytes. 32-byte windows take two shuffles, one
+// per half; paired windows come from two loads 16 bytes apart, where each
+// lane already holds the right half.
+template <ScalePlanKind Kind>
+WIDE inline __attribute__((always_inline)) __m256i gather_block(const ScalePlanBlock& blk,
+                                                                const uint8_t* src) {
+    __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(blk.control));
+    // One load of the control for both shuffles (the compiler would
+    // otherwise fold it into each; loads are what this loop is short of).
+    if (Kind != PLAN_NARROW) asm("" : "+x"(c));
     const __m256i flip = _mm256_set1_epi8(-128);
-    auto pair = [&](uint32_t i, const uint8_t* w0, const uint8_t* w1) WIDE {
-        __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(control + i * PLAN_LANE));
-        // One load of the control for both shuffles (the compiler would
-        // otherwise fold it into each; loads are what this loop is short of).
-        if (Wide) asm("" : "+x"(c));
-        __m256i v;
-        if (Paired) {
-            v = _mm256_or_si256(_mm256_shuffle_epi8(load32(w0), c),
-                                _mm256_shuffle_epi8(load32(w0 + 16), _mm256_xor_si256(c, flip)));
-        } else if (Wide) {
-            // Both 32-byte windows, regrouped into their first and second halves.
-            const __m256i a = load32(w0), b = load32(w1);
-            v = _mm256_or_si256(_mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b, 0x20), c),
-                                _mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b, 0x31),
-                                                    _mm256_xor_si256(c, flip)));
-        } else {
-            v = _mm256_shuffle_epi8(load_lanes(w0, w1), c);
-        }
-        put32<Keyed>(dst + i * PLAN_LANE, v, keys);
+    const uint8_t* w0 = src + blk.base[0];
+    if (Kind == PLAN_PAIRED)
+        return _mm256_or_si256(_mm256_shuffle_epi8(load32(w0), c),
+                               _mm256_shuffle_epi8(load32(w0 + 16), _mm256_xor_si256(c, flip)));
+    if (Kind == PLAN_WIDE) {
+        // Both 32-byte windows, regrouped into their first and second halves.
+        const __m256i a = load32(w0), b = load32(src + blk.base[1]);
+        return _mm256_or_si256(
+            _mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b, 0x20), c),
+            _mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b, 0x31), _mm256_xor_si256(c, flip)));
+    }
+    return _mm256_shuffle_epi8(load_lanes(w0, src + blk.base[1]), c);
+}
+
+// The plan's blocks, the last one ending at the row's end. One counter:
+// the destination moves 32 bytes a block and the plan 64.
+template <bool Keyed, ScalePlanKind Kind>
+WIDE inline __attribute__((always_inline)) void gather_blocks(const ScalePlan& plan,
+                                                              const uint8_t* src, uint8_t* dst,
+                                                              uint32_t count, __m256i keys) {
+    // The plan's fields in locals: the stores through dst could alias them.
+    const uint8_t* const blocks = reinterpret_cast<const uint8_t*>(plan.block);
+    const size_t end = static_cast<size_t>(plan.blocks - 1) * PLAN_BLOCK;
+    static_assert(sizeof(ScalePlanBlock) == 2 * PLAN_BLOCK);
+    auto at = [&](size_t j) -> const ScalePlanBlock& {
+        return *reinterpret_cast<const ScalePlanBlock*>(blocks + 2 * j);
     };
-    uint32_t i = 0;
-    for (; i + 2 <= whole; i += 2) pair(i, src + base[i], src + base[i + 1]);
-    for (; i < lanes; ++i) {
-        const uint32_t first = i < whole ? i * PLAN_LANE : count - PLAN_LANE;
-        put16<Keyed>(dst + first, gather_lane(control + i * PLAN_LANE, src + base[i], Wide), keys);
+    for (size_t j = 0; j < end; j += PLAN_BLOCK)
+        put32<Keyed>(dst + j, gather_block<Kind>(at(j), src), keys);
+    put32<Keyed>(dst + count - PLAN_BLOCK, gather_block<Kind>(at(end), src), keys);
+}
+
+// A row of the plan given, which does not meet its own reads.
+template <bool Keyed>
+WIDE inline __attribute__((always_inline)) void gather(const ScalePlan& plan, const uint8_t* src,
+                                                       uint8_t* dst, uint32_t count, __m256i keys) {
+    const ScalePlanKind kind = plan.kind;
+    if (kind == PLAN_PAIRED) {
+        gather_blocks<Keyed, PLAN_PAIRED>(plan, src, dst, count, keys);
+    } else if (plan.blocks == 0) {
+        // 16 to 31 bytes: a lane at each end.
+        const ScalePlanBlock& blk = plan.block[0];
+        const bool wide = kind != PLAN_NARROW;
+        const __m128i a = gather_lane(blk.control, src + blk.base[0], wide);
+        const __m128i b = gather_lane(blk.control + PLAN_LANE, src + blk.base[1], wide);
+        put16<Keyed>(dst, a, keys);
+        put16<Keyed>(dst + count - PLAN_LANE, b, keys);
+    } else if (kind == PLAN_NARROW) {
+        gather_blocks<Keyed, PLAN_NARROW>(plan, src, dst, count, keys);
+    } else {
+        gather_blocks<Keyed, PLAN_WIDE>(plan, src, dst, count, keys);
     }
 }
 
+// A row whose plan is not the last one used: find or build it, or copy byte
+// by byte when there is none or the row writes bytes it reads. Steps 1, 1/2
+// and -1 get here only when they overlap and take no plan, so the last plan
+// is never theirs.
 template <bool Keyed>
-WIDE inline __attribute__((always_inline)) void gather(const ScalePlan& plan, const uint8_t* src,
-                                                       uint8_t* dst, __m256i keys) {
-    if (plan.window == 16)
-        gather_rows<Keyed, false, false>(plan, src, dst, keys);
-    else if (plan.paired)
-        gather_rows<Keyed, true, true>(plan, src, dst, keys);
-    else
-        gather_rows<Keyed, true, false>(plan, src, dst, keys);
-}
-
-template <bool Keyed>
-WIDE void scale_planned(const uint8_t* src, uint8_t* dst, uint32_t count, int64_t step,
-                        uint8_t key);
-
-// A row whose plan is not the last one used: find or build it and go round
-// again (now through the first test), or copy byte by byte.
-template <bool Keyed>
-__attribute__((noinline)) void scale_planned_slow(const uint8_t* src, uint8_t* dst, uint32_t count,
-                                                  int64_t step, uint8_t key) {
-    if (!scale_overlaps(src, dst, count, step) && scale_plan_find(step, count)) {
-        scale_planned<Keyed>(src, dst, count, step, key);
-        return;
+__attribute__((noinline)) WIDE void scale_planned_slow(const uint8_t* src, uint8_t* dst,
+                                                       uint32_t count, int64_t step, uint8_t key) {
+    if (step != 65536 && step != 32768 && step != -65536) {
+        const ScalePlan* plan = scale_plan_find(step, count);
+        if (plan && !scale_plan_meets(*plan, src, dst)) {
+            gather<Keyed>(*plan, src, dst, count, _mm256_set1_epi8(static_cast<char>(key)));
+            return;
+        }
     }
     scale_generic<Keyed>(src, dst, count, step, key);
 }
 
-// Steps without a block form of their own. The rows of the plan used last
-// (all rows of one zoom after its first) go straight to the gather; out of
-// line so that the block forms stay calls without a stack frame.
+// Rows of the plan used last (all rows of one zoom after its first) go
+// straight to the gather: one compare of step and count, one of the
+// destination's distance from the source. Rows that write what they read
+// go on to the per-byte loop through the slow path.
 template <bool Keyed>
-__attribute__((noinline)) WIDE void scale_planned(const uint8_t* src, uint8_t* dst, uint32_t count,
-                                                  int64_t step, uint8_t key) {
+WIDE inline __attribute__((always_inline)) bool last_plan_row(const uint8_t* src, uint8_t* dst,
+                                                              uint32_t count, int64_t step,
+                                                              uint8_t key) {
     const ScalePlan* plan = scale_plan_last;
-    if (plan->count == count && plan->step == step &&
-        apart(src + plan->row_lo, src + plan->row_hi, dst, count))
-        gather<Keyed>(*plan, src, dst, _mm256_set1_epi8(static_cast<char>(key)));
-    else
-        scale_planned_slow<Keyed>(src, dst, count, step, key);
+    if (plan->step != step || plan->count != count || scale_plan_meets(*plan, src, dst))
+        return false;
+    gather<Keyed>(*plan, src, dst, count, _mm256_set1_epi8(static_cast<char>(key)));
+    return true;
 }
 
 }  // namespace
@@ -242,7 +262,8 @@ WIDE void scale_row_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
             return;
         }
     }
-    scale_planned<false>(src, dst, count, step, 0);
+    if (last_plan_row<false>(src, dst, count, step, 0)) return;
+    scale_planned_slow<false>(src, dst, count, step, 0);
 }
 
 WIDE void scale_row_keyed_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
@@ -266,7 +287,8 @@ WIDE void scale_row_keyed_wide(const uint8_t* src, uint8_t* dst, uint32_t count,
             return;
         }
     }
-    scale_planned<true>(src, dst, count, step, k8);
+    if (last_plan_row<true>(src, dst, count, step, k8)) return;
+    scale_planned_slow<true>(src, dst, count, step, k8);
 }
 
 #else

@@ -261,6 +261,33 @@ TEST(ScaleRow, OverlapsKeepTheByteOrderForEveryStep) {
     }
 }
 
+// Destinations that end just before the first byte a row reads or start
+// just after its last one take the gather; one byte closer and they meet
+// the reads (a destination starting on the last byte read overwrites it
+// before it is read).
+TEST(ScaleRow, OverlapEdgesFollowTheByteOrder) {
+    const Step steps[] = {{0x6DB6, 1}, {0xB6DB, 0}, {0x6DB6, -2}, {0x4925, -1}, {0x1111, 2}};
+    for (const ScaleImpl& impl : scale_impls()) {
+        for (Step st : steps) {
+            for (uint32_t count : {24u, 100u, 640u}) {
+                const int64_t last = (static_cast<int64_t>(count - 1) * step_of(st)) >> 16;
+                const int64_t lo = last < 0 ? last : 0, hi = last > 0 ? last : 0;
+                const int64_t shifts[] = {hi, hi + 1, lo - count, lo - count + 1};
+                for (int64_t shift : shifts) {
+                    std::vector<uint8_t> buf = patterned(12000, count), want = buf;
+                    const size_t at = 6000;
+                    impl.plain(buf.data() + at, buf.data() + at + shift, count, st.frac, st.whole);
+                    reference_scale(want.data() + at, want.data() + at + shift, count, st.frac,
+                                    st.whole, false, 0);
+                    ASSERT_TRUE(buf == want)
+                        << impl.name << " step " << std::hex << step_of(st) << std::dec << " count "
+                        << count << " shift " << shift;
+                }
+            }
+        }
+    }
+}
+
 TEST(CopyRect, MatchesTheUnitOrderIncludingOverlaps) {
     const uint32_t widths[] = {0, 1, 2, 3, 4, 5, 7, 15, 16, 31, 64, 100, 255, 257, 640, 700};
     // Destination minus source: apart, same row overlaps both ways, rows
