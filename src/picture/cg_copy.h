@@ -39,6 +39,22 @@ CG_INLINE void cg_copy_apart(uint8_t* w, const uint8_t* r, uint32_t len) {
     }
 }
 
+// A copy from dist (more than 8) bytes back: apart when it fits in one
+// period, else whole periods, doubling the copied stretch each time.
+CG_INLINE void cg_copy_periods(uint8_t* w, uint32_t dist, uint32_t len) {
+    if (len <= dist) {
+        cg_copy_apart(w, w - dist, len);
+        return;
+    }
+    uint32_t done = 0;
+    while (done < len) {
+        uint32_t n = dist + done;
+        if (n > len - done) n = len - done;
+        std::memcpy(w + done, w - dist, n);
+        done += n;
+    }
+}
+
 // Copies len (even) bytes from w - D to w in increasing address order,
 // everything inside the buffer.
 template <uint32_t D>
@@ -71,18 +87,7 @@ CG_INLINE void cg_copy_back(uint8_t* w, uint32_t len) {
             std::memcpy(w + i, &v, 2);
         }
     } else {
-        if (len <= D) {
-            cg_copy_apart(w, r, len);
-            return;
-        }
-        // Whole periods, doubling the copied stretch each time.
-        uint32_t done = 0;
-        while (done < len) {
-            uint32_t n = D + done;
-            if (n > len - done) n = len - done;
-            std::memcpy(w + done, r, n);
-            done += n;
-        }
+        cg_copy_periods(w, D, len);
     }
 }
 
@@ -99,17 +104,7 @@ inline void cg_copy_back_any(uint8_t* w, uint32_t dist, uint32_t len) {
             cg_copy_back<8>(w, len);
             return;
         default:
-            break;
-    }
-    if (len <= dist) {
-        cg_copy_apart(w, w - dist, len);
-        return;
-    }
-    uint32_t done = 0;
-    while (done < len) {
-        uint32_t n = dist + done;
-        if (n > len - done) n = len - done;
-        std::memcpy(w + done, w - dist, n);
-        done += n;
+            cg_copy_periods(w, dist, len);
+            return;
     }
 }
