@@ -2,12 +2,12 @@
 //
 // One descriptor per (has, opcode). A pair is two pixels from one 16-bit
 // frame load x, placed by ((x & ma) * mul) >> 8 (both bytes, swapped, one
-// byte doubled, or one byte left or right), ORed with a 16-bit value from
-// the value table at vt + index, where the index is the operand's bits
-// (imask) or, for a nibble form with a nibble pending, that nibble; the
-// two-literal form takes its operand bytes as they are (wmask). Loads from
-// just behind dest take the whole pair written before, so that they never
-// straddle two stores.
+// byte doubled, or one byte left or right), ORed with the position's value
+// part, worked out with the chunk tables from the operand and the stream's
+// colour tables, and with the value table's entry at tix + the pending
+// nibble (a row of zeros but for nibble forms with a nibble pending). Loads
+// from just behind dest take the whole pair written before, so that they
+// never straddle two stores.
 #include "picture/cg_fast.h"
 
 #include <cstring>
@@ -27,6 +27,7 @@ enum : uint8_t {
     K_EXIT = 0,      // band end, end mark: the caller's handlers
     K_PAIR = 1,      // pairs are the odd kinds, so that two test as one AND
     K_PAIR_NIB = 3,  // a pair whose operand is the pending nibble
+    K_PAIR_WORD = 65,  // 0xF2: a pair of the two operand bytes
     K_COPY = 4,      // 2 to 8 pairs from a fixed distance
     K_LONG = 8,      // a copy whose length is an operand (len holds the member)
     K_SKIP = 16,     // 0xF3: skip 2 * byte
@@ -34,12 +35,12 @@ enum : uint8_t {
 };
 
 struct Entry {
-    int16_t off = 0;     // frame load at dest + off (copies: minus the distance)
-    uint16_t vt = 0;     // value table base; copies: the length (K_LONG: the member)
-    uint32_t ma = 0;     // frame bytes taken
-    uint32_t mul = 0;    // their placement, times 256
-    uint16_t wmask = 0;  // operand bytes taken as they are
-    uint8_t imask = 0;   // operand bits that index the value table
+    int16_t off = 0;    // frame load at dest + off (copies: minus the distance)
+    uint16_t tix = 0;   // pairs: byte offset of the pending nibble's row of values
+    uint32_t ma = 0;    // frame bytes taken
+    uint32_t mul = 0;   // their placement, times 256
+    uint16_t vt = 0;    // value table base; copies: the length (K_LONG: the member)
+    uint8_t imask = 0;  // operand bits that index the value table
     uint8_t kind = K_EXIT;
 };
 static_assert(sizeof(Entry) == 16);
@@ -125,7 +126,7 @@ struct Table {
         } else if (kind == CG_BYTE)
             e.imask = 0xFF;
         else if (kind == CG_WORD)
-            e.wmask = 0xFFFF;  // 0xF2: two literals
+            e.kind = K_PAIR_WORD;
         if (op >= 0xEE && op <= 0xF1)
             e.vt = static_cast<uint16_t>(VT_EE + (op - 0xEE) * 256);
         else if (op == 0xF2 || (lf && rf))
@@ -136,6 +137,9 @@ struct Table {
             e.vt = value_base(l, VT_A_L, VT_B_L, VT_LIT_L);
         else
             e.vt = value_base(r, VT_A_R, VT_B_R, VT_LIT_R);
+        // With a nibble pending the value comes from the nibble's row at
+        // run time; the tabled part is zero.
+        if (e.kind == K_PAIR_NIB) e.tix = static_cast<uint16_t>(2 * e.vt);
     }
 };
 constexpr Table TABLE;
@@ -167,10 +171,26 @@ constexpr Steps STEPS;
 void chunk_scalar(CgChunk& c, uint32_t from, uint32_t count) {
     for (uint32_t i = from; i < count; ++i) {
         const unsigned op = c.base[i];
+        const unsigned o = c.base[i + 1] | c.base[i + 2] << 8;
         c.step[2 * i] = c.step[2 * i + 1] = STEPS.v[op];
         c.entry[2 * i] = static_cast<uint16_t>((256 + op) * sizeof(Entry));  // a nibble pending
         c.entry[2 * i + 1] = static_cast<uint16_t>(op * sizeof(Entry));
+        const Entry& e = TABLE.v[op];
+        uint16_t v = 0;
+        if (e.kind == K_PAIR_WORD)
+            v = static_cast<uint16_t>(o);
+        else if (e.kind & 1)
+            v = c.values.v[e.vt + (o & e.imask)];
+        c.value[2 * i] = TABLE.v[256 + op].kind == K_PAIR_NIB ? 0 : v;
+        c.value[2 * i + 1] = v;
+        c.pend[2 * i] = c.pend[2 * i + 1] = static_cast<uint8_t>(2 * (o >> 4 & 15));
     }
+}
+
+// The steps of two instructions for u < count (steps tabled 6 further).
+void steps2_scalar(CgChunk& c, uint32_t count) {
+    for (uint32_t u = 0; u < count; ++u)
+        c.step2[u] = static_cast<uint8_t>(c.step[u] + c.step[u + c.step[u]]);
 }
 
 #if defined(CG_FAST_X86)
@@ -178,23 +198,78 @@ const bool have_sse41 = __builtin_cpu_supports("sse4.1");
 
 const bool have_avx2 = __builtin_cpu_supports("avx2");
 
+// The value attributes of the opcodes 0xD0..0xFF (none below): which byte
+// each half of the pair's value part takes. n is the operand's low nibble,
+// hn its low or high nibble.
+enum : uint8_t {
+    VA_LO_A = 0x80,    // low byte A[n]
+    VA_LO_B = 0x40,    // low byte B[n]
+    VA_LO_LIT = 0x20,  // low byte the operand
+    VA_HI_A = 0x10,    // high byte A[hn]
+    VA_HI_B = 0x08,    // high byte B[hn]
+    VA_HI_LIT = 0x04,  // high byte the operand
+    VA_HI_LIT2 = 0x02, // high byte the second operand byte
+    VA_HN_HIGH = 0x01, // hn is the high nibble
+};
+
+constexpr uint8_t value_attr(unsigned op) {
+    Source l{}, r{};
+    if (op < CG_OP_PAIRS || !pair_sources(op, l, r)) return 0;
+    auto side = [](Source s, uint8_t a, uint8_t b, uint8_t lit) -> uint8_t {
+        if (s.shift == 0xFF) return 0;
+        if (s.off == 0) return a;
+        if (s.off == 16) return b;
+        return lit;
+    };
+    if (op == 0xF2) return VA_LO_LIT | VA_HI_LIT2;
+    uint8_t v = static_cast<uint8_t>(side(l, VA_LO_A, VA_LO_B, VA_LO_LIT) |
+                                     side(r, VA_HI_A, VA_HI_B, VA_HI_LIT));
+    if (r.shift == 8) v |= VA_HN_HIGH;  // 0xEE..0xF1
+    return v;
+}
+
+// Per low nibble, for the high nibbles D, E and F.
+struct ValueAttrs {
+    alignas(32) uint8_t v[3][32];
+    constexpr ValueAttrs() : v() {
+        for (int h = 0; h < 3; ++h)
+            for (int lo = 0; lo < 16; ++lo) v[h][lo] = v[h][16 + lo] = value_attr(0xD0 + 16 * h + lo);
+    }
+};
+constexpr ValueAttrs VALUE_ATTRS;
+
 // 32 bytes at a time; count is a multiple of 32.
 __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
     // Copies (below 0xD0): step by op % 13; op / 13 is (op * 5042) >> 16 for
     // every byte.
     const __m256i by_member = _mm256_setr_epi8(2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 6, 0, 0, 0, 2, 2,
                                                2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 6, 0, 0, 0);
-    __m256i by_low[3];
+    __m256i by_low[3], attr_low[3];
     for (int h = 0; h < 3; ++h) {
         alignas(32) uint8_t t[32];
         for (int lo = 0; lo < 16; ++lo) t[lo] = t[16 + lo] = STEPS.v[0xD0 + 16 * h + lo];
         by_low[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
+        attr_low[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(VALUE_ATTRS.v[h]));
     }
     const __m256i low4 = _mm256_set1_epi8(0x0F);
     const __m256i has_off = _mm256_set1_epi16(256 * sizeof(Entry));
     const __m256i k13 = _mm256_set1_epi16(13), magic = _mm256_set1_epi16(5042);
+    const __m256i three = _mm256_set1_epi8(3), pend_mask = _mm256_set1_epi8(0x1E);
+    // Colour tables in both lanes.
+    uint8_t ta[16], tb[16];
+    for (int n = 0; n < 16; ++n) {
+        ta[n] = static_cast<uint8_t>(c.values.v[VT_A_L + n]);
+        tb[n] = static_cast<uint8_t>(c.values.v[VT_B_L + n]);
+    }
+    const __m256i tab_a = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ta)));
+    const __m256i tab_b = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tb)));
+    // The value parts are worked out in the dword order 0, 2, 4, 6, 1, 3, 5,
+    // 7, so that two levels of unpacking within lanes give memory order.
+    const __m256i spread = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i zero = _mm256_setzero_si256();
     for (uint32_t i = 0; i < count; i += 32) {
         const __m256i ops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.base + i));
+        const __m256i opd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.base + i + 1));
         // Bytes 0-15 and 16-31 as 16-bit values.
         const __m256i w0 = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(ops));
         const __m256i w1 = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(ops, 1));
@@ -207,10 +282,12 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         __m256i st = _mm256_shuffle_epi8(by_member, m);
         const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(ops, 4), low4);
         const __m256i lo = _mm256_and_si256(ops, low4);
-        for (int h = 0; h < 3; ++h)
-            st = _mm256_blendv_epi8(
-                st, _mm256_shuffle_epi8(by_low[h], lo),
-                _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(0xD + h))));
+        __m256i attr = zero;
+        for (int h = 0; h < 3; ++h) {
+            const __m256i is_h = _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(0xD + h)));
+            st = _mm256_blendv_epi8(st, _mm256_shuffle_epi8(by_low[h], lo), is_h);
+            attr = _mm256_or_si256(attr, _mm256_and_si256(_mm256_shuffle_epi8(attr_low[h], lo), is_h));
+        }
         // Unpacking works per lane: with the qwords in the order 0, 2, 1, 3
         // first, the unpacked halves come out in memory order.
         const __m256i sq = _mm256_permute4x64_epi64(st, 0xD8);
@@ -225,28 +302,82 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         _mm256_store_si256(e + 1, _mm256_unpackhi_epi16(h0, o0));
         _mm256_store_si256(e + 2, _mm256_unpacklo_epi16(h1, o1));
         _mm256_store_si256(e + 3, _mm256_unpackhi_epi16(h1, o1));
+        // Twice the operand's high nibble, for both parities.
+        const __m256i pq =
+            _mm256_permute4x64_epi64(_mm256_and_si256(_mm256_srli_epi16(opd, 3), pend_mask), 0xD8);
+        __m256i* pp = reinterpret_cast<__m256i*>(c.pend + 2 * i);
+        _mm256_store_si256(pp, _mm256_unpacklo_epi8(pq, pq));
+        _mm256_store_si256(pp + 1, _mm256_unpackhi_epi8(pq, pq));
+        // The value parts: blends by the attribute bits (blendv tests bit 7,
+        // so each bit is shifted there in turn).
+        const __m256i a = _mm256_permutevar8x32_epi32(attr, spread);
+        const __m256i o = _mm256_permutevar8x32_epi32(opd, spread);
+        const __m256i o2 = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.base + i + 2)), spread);
+        const __m256i nib = _mm256_and_si256(o, low4);
+        const __m256i hn = _mm256_blendv_epi8(nib, _mm256_and_si256(_mm256_srli_epi16(o, 4), low4),
+                                              _mm256_slli_epi16(a, 7));
+        __m256i vlo = _mm256_blendv_epi8(zero, _mm256_shuffle_epi8(tab_a, nib), a);
+        vlo = _mm256_blendv_epi8(vlo, _mm256_shuffle_epi8(tab_b, nib), _mm256_slli_epi16(a, 1));
+        vlo = _mm256_blendv_epi8(vlo, o, _mm256_slli_epi16(a, 2));
+        __m256i vhi = _mm256_blendv_epi8(zero, _mm256_shuffle_epi8(tab_a, hn), _mm256_slli_epi16(a, 3));
+        vhi = _mm256_blendv_epi8(vhi, _mm256_shuffle_epi8(tab_b, hn), _mm256_slli_epi16(a, 4));
+        vhi = _mm256_blendv_epi8(vhi, o, _mm256_slli_epi16(a, 5));
+        vhi = _mm256_blendv_epi8(vhi, o2, _mm256_slli_epi16(a, 6));
+        // With a nibble pending, a nibble form's value comes at run time.
+        const __m256i nibform = _mm256_cmpeq_epi8(_mm256_permutevar8x32_epi32(st, spread), three);
+        const __m256i lo_w = _mm256_unpacklo_epi8(vlo, vhi), hi_w = _mm256_unpackhi_epi8(vlo, vhi);
+        const __m256i elo = _mm256_andnot_si256(nibform, vlo), ehi = _mm256_andnot_si256(nibform, vhi);
+        const __m256i lo_e = _mm256_unpacklo_epi8(elo, ehi), hi_e = _mm256_unpackhi_epi8(elo, ehi);
+        __m256i* vp = reinterpret_cast<__m256i*>(c.value + 2 * i);
+        _mm256_store_si256(vp, _mm256_unpacklo_epi16(lo_e, lo_w));
+        _mm256_store_si256(vp + 1, _mm256_unpackhi_epi16(lo_e, lo_w));
+        _mm256_store_si256(vp + 2, _mm256_unpacklo_epi16(hi_e, hi_w));
+        _mm256_store_si256(vp + 3, _mm256_unpackhi_epi16(hi_e, hi_w));
+    }
+    // The steps of two: the step at u plus the one at u + 2, 3, 4 or 6.
+    const __m256i two = _mm256_set1_epi8(2), four = _mm256_set1_epi8(4);
+    for (uint32_t u = 0; u < 2 * count; u += 32) {
+        const __m256i* at = reinterpret_cast<const __m256i*>(c.step + u);
+        const __m256i s = _mm256_load_si256(at);
+        const uint8_t* b = c.step + u;
+        __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 6));
+        next = _mm256_blendv_epi8(next, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4)),
+                                  _mm256_cmpeq_epi8(s, four));
+        next = _mm256_blendv_epi8(next, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 3)),
+                                  _mm256_cmpeq_epi8(s, three));
+        next = _mm256_blendv_epi8(next, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2)),
+                                  _mm256_cmpeq_epi8(s, two));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(c.step2 + u), _mm256_add_epi8(s, next));
     }
 }
 
 #endif
 
+// nb = pend when u is odd (no nibble pending before the instruction at u),
+// as a conditional move: the parity follows the stream's nibble forms and
+// is no pattern a branch could learn.
+__attribute__((always_inline)) inline void take_pending(size_t& nb, size_t u, size_t pend) {
+#if defined(CG_FAST_X86)
+    asm("test $1, %k[u]\n\tcmovnz %[p], %[nb]" : [nb] "+r"(nb) : [u] "r"(u), [p] "r"(pend) : "cc");
+#else
+    const unsigned keep = (u & 1) - 1u;
+    nb = (nb & keep) | (pend & ~keep);
+#endif
+}
+
 // One pair at w from the instruction at u.
-__attribute__((always_inline)) inline void pair(const Entry& e, size_t u, uint8_t* w,
-                                                const uint8_t* cb, unsigned& nb,
-                                                const uint16_t* vt) {
-    uint16_t ops;
-    std::memcpy(&ops, cb + (u >> 1) + 1, 2);
-    const unsigned o = ops;
-    // nb holds the byte whose high half is the pending nibble.
-    const unsigned idx = ((e.kind & 2) ? nb >> 4 : o) & e.imask;
+__attribute__((always_inline)) inline void pair(const Entry& e, const CgChunk& c, size_t u,
+                                                uint8_t* w, size_t& nb, const char* vtb) {
+    uint16_t x, n;
+    std::memcpy(&x, w + e.off, 2);
+    // nb is twice the pending nibble: the row at tix holds its value.
+    std::memcpy(&n, vtb + e.tix + nb, 2);
     // With no nibble pending (u odd) the operand's high half is what the
     // next nibble instruction takes, if this one reads a nibble; if it does
     // not, nothing is pending afterwards and the value is not used.
-    nb = (u & 1) ? o : nb;
-    const unsigned val = vt[e.vt + idx] | (o & e.wmask);
-    uint16_t x;
-    std::memcpy(&x, w + e.off, 2);
-    const uint16_t out = static_cast<uint16_t>((((x & e.ma) * e.mul) >> 8) | val);
+    take_pending(nb, u, c.pend[u]);
+    const uint16_t out = static_cast<uint16_t>((((x & e.ma) * e.mul) >> 8) | c.value[u] | n);
     std::memcpy(w, &out, 2);
 }
 
@@ -326,12 +457,15 @@ bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTable
     c.base = base;
     c.bytes = bytes;
     c.ulim = 2 * bytes;
-    // Entries up to 16 past the last start (the second of two instructions
-    // and its step), all inside the 48 bytes that follow.
-    const uint32_t count = (bytes + 16 + 31) & ~31u;
+    // Entries for 8 bytes past the last start (the second of two
+    // instructions and its step), steps for 3 more (the steps of two); the
+    // vector form reads 2 bytes past its count, all inside the 48 bytes that
+    // follow.
+    const uint32_t count = (bytes + 11 + 31) & ~31u;
     switch (form) {
         case CgTableForm::Scalar:
             chunk_scalar(c, 0, bytes + 16);
+            steps2_scalar(c, 2 * bytes + 16);
             return true;
 #if defined(CG_FAST_X86)
         case CgTableForm::Avx2:
@@ -355,11 +489,12 @@ namespace {
 
 // One instruction of any kind at u. Returns false, with nothing done, for
 // one the fast path leaves to the caller.
-__attribute__((always_inline)) inline bool one(const Entry& e0, size_t u, uint8_t*& d,
-                                               const uint8_t* cb, unsigned& nb, const uint16_t* vt,
-                                               const uint8_t* dhi, const uint8_t* end) {
+__attribute__((always_inline)) inline bool one(const Entry& e0, const CgChunk& c, size_t u,
+                                               uint8_t*& d, const uint8_t* cb, size_t& nb,
+                                               const char* vtb, const uint8_t* dhi,
+                                               const uint8_t* end) {
     if (e0.kind & 1) {
-        pair(e0, u, d, cb, nb, vt);
+        pair(e0, c, u, d, nb, vtb);
         d += 2;
         return true;
     }
@@ -389,13 +524,13 @@ __attribute__((always_inline)) inline bool one(const Entry& e0, size_t u, uint8_
         const unsigned m = e0.vt;
         uint32_t len;
         if (m < 10)
-            len = 2 * (2 * (((u & 1) ? ops : nb >> 4) & 15) + 1 + m);
+            len = 2 * (2 * (((u & 1) ? ops : nb >> 1) & 15) + 1 + m);
         else if (m < 12)
             len = 2 * (2 * static_cast<uint32_t>(ops & 0xFF) + 31 + m);
         else
             len = 2 * static_cast<uint32_t>(ops);
         if (len > static_cast<size_t>(end - d)) return false;
-        if (m < 10 && (u & 1)) nb = ops;
+        if (m < 10) take_pending(nb, u, c.pend[u]);
         cg_copy_back_any(d, dist, len);
         d += len;
         return true;
@@ -420,22 +555,22 @@ template <bool Edge>
 void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& nib_io,
               const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
     const uint8_t* const cb = c.base;
-    const uint16_t* const vt = c.values.v;
+    const char* const vtb = reinterpret_cast<const char*>(c.values.v);
     size_t u = static_cast<size_t>(2 * (p_io - cb) + 1 - (nib_io >> 4));
-    unsigned nb = (nib_io & 15) << 4;
+    size_t nb = 2 * (nib_io & 15);
     uint8_t* d = d_io;
     while (u < c.ulim && d <= dhi) {
         const Entry& e0 = entry_at(c.entry[u]);
         const size_t u1 = u + c.step[u];
         const Entry& e1 = entry_at(c.entry[u1]);
-        const size_t u2 = u1 + c.step[u1];
+        const size_t u2 = u + c.step2[u];
         if (Edge && (d - start >= EDGE || (d - start) + e0.off < 0)) break;
-        if (!one(e0, u, d, cb, nb, vt, dhi, end)) break;
+        if (!one(e0, c, u, d, cb, nb, vtb, dhi, end)) break;
         if (d > dhi || (Edge && (d - start) + e1.off < 0)) {
             u = u1;
             break;
         }
-        if (!one(e1, u1, d, cb, nb, vt, dhi, end)) {
+        if (!one(e1, c, u1, d, cb, nb, vtb, dhi, end)) {
             u = u1;
             break;
         }
@@ -443,7 +578,7 @@ void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& 
     }
     p_io = cb + (u >> 1);
     d_io = d;
-    nib_io = (~u & 1) ? (0x10 | ((nb >> 4) & 15)) : 0;
+    nib_io = (~u & 1) ? (0x10 | (nb >> 1)) : 0;
 }
 
 }  // namespace

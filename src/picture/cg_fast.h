@@ -6,7 +6,10 @@
 // operand 2, nibble 3, byte 4, two bytes 6), so per chunk of the stream the
 // step and the descriptor of every byte, as if it were an opcode, can be
 // tabled ahead for both parities: the next instruction is then one load
-// away, not an opcode load and a descriptor load.
+// away, not an opcode load and a descriptor load. The pass also works out
+// each position's pair value from its operand (all but a pending nibble,
+// which is known only when the walk gets there) and the nibble it leaves
+// pending, so that a pair is a frame load, a placement and two ORs.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +29,10 @@ struct CgChunk {
     uint32_t bytes = 0;  // instructions starting in [base, base + bytes) run here
     uint32_t ulim = 0;   // 2 * bytes
     alignas(64) uint8_t step[2 * CG_CHUNK + 128];
+    alignas(64) uint8_t step2[2 * CG_CHUNK + 128];  // the steps of two instructions
     alignas(64) uint16_t entry[2 * CG_CHUNK + 128];
+    alignas(64) uint16_t value[2 * CG_CHUNK + 128];  // the pair's value part
+    alignas(64) uint8_t pend[2 * CG_CHUNK + 128];    // twice the nibble left pending
 };
 
 // This thread's fast-path state, the literal part of its values filled.
@@ -41,7 +47,8 @@ void cg_fast_begin(CgChunk& c, const uint8_t* a, const uint8_t* b);
 void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes);
 
 // The same with one form of the table fill (false: not on this processor).
-// Every form fills the same entries: step and entry for u < 2 * bytes + 16.
+// Every form fills the same entries: step, step2, entry, value and pend for
+// u < 2 * bytes + 16.
 enum class CgTableForm { Scalar, Avx2 };
 bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTableForm form);
 
