@@ -10,6 +10,7 @@
 // never straddle two stores.
 #include "picture/cg_fast.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "picture/cg_copy.h"
@@ -25,24 +26,16 @@ namespace {
 
 enum : uint8_t {
     K_EXIT = 0,      // band end, end mark: the caller's handlers
-    K_PAIR = 1,      // pairs are the odd kinds, so that two test as one AND
+    K_PAIR = 1,      // a pair with its value part tabled whole: pairs are the odd kinds
     K_PAIR_NIB = 3,  // a pair whose operand is the pending nibble
-    K_PAIR_WORD = 65,  // 0xF2: a pair of the two operand bytes
+    K_PAIR_SET = 5,  // a pair taking a nibble with none pending: it leaves one
     K_COPY = 4,      // 2 to 8 pairs from a fixed distance
     K_LONG = 8,      // a copy whose length is an operand (len holds the member)
     K_SKIP = 16,     // 0xF3: skip 2 * byte
     K_SKIPW = 32,    // 0xF4: skip word
 };
 
-struct Entry {
-    int16_t off = 0;    // frame load at dest + off (copies: minus the distance)
-    uint16_t tix = 0;   // pairs: byte offset of the pending nibble's row of values
-    uint32_t ma = 0;    // frame bytes taken
-    uint32_t mul = 0;   // their placement, times 256
-    uint16_t vt = 0;    // value table base; copies: the length (K_LONG: the member)
-    uint8_t imask = 0;  // operand bits that index the value table
-    uint8_t kind = K_EXIT;
-};
+using Entry = CgDesc;
 static_assert(sizeof(Entry) == 16);
 
 enum : uint16_t {
@@ -122,11 +115,10 @@ struct Table {
         place_frame(e, lf ? l.off : NO_PIXEL, rf ? r.off : NO_PIXEL);
         if (kind == CG_NIBBLE) {
             e.imask = 15;
-            if (has) e.kind = K_PAIR_NIB;
-        } else if (kind == CG_BYTE)
+            e.kind = has ? K_PAIR_NIB : K_PAIR_SET;
+        } else if (kind == CG_BYTE) {
             e.imask = 0xFF;
-        else if (kind == CG_WORD)
-            e.kind = K_PAIR_WORD;
+        }
         if (op >= 0xEE && op <= 0xF1)
             e.vt = static_cast<uint16_t>(VT_EE + (op - 0xEE) * 256);
         else if (op == 0xF2 || (lf && rf))
@@ -137,9 +129,9 @@ struct Table {
             e.vt = value_base(l, VT_A_L, VT_B_L, VT_LIT_L);
         else
             e.vt = value_base(r, VT_A_R, VT_B_R, VT_LIT_R);
-        // With a nibble pending the value comes from the nibble's row at
-        // run time; the tabled part is zero.
-        if (e.kind == K_PAIR_NIB) e.tix = static_cast<uint16_t>(2 * e.vt);
+        // A nibble form's value comes from the nibble's row at run time;
+        // the tabled part is zero.
+        if (kind == CG_NIBBLE) e.tix = static_cast<uint16_t>(2 * e.vt);
     }
 };
 constexpr Table TABLE;
@@ -177,13 +169,11 @@ void chunk_scalar(CgChunk& c, uint32_t from, uint32_t count) {
         c.entry[2 * i + 1] = static_cast<uint16_t>(op * sizeof(Entry));
         const Entry& e = TABLE.v[op];
         uint16_t v = 0;
-        if (e.kind == K_PAIR_WORD)
+        if (op == 0xF2)  // two literals
             v = static_cast<uint16_t>(o);
-        else if (e.kind & 1)
+        else if (e.kind == K_PAIR)
             v = c.values.v[e.vt + (o & e.imask)];
-        c.value[2 * i] = TABLE.v[256 + op].kind == K_PAIR_NIB ? 0 : v;
-        c.value[2 * i + 1] = v;
-        c.pend[2 * i] = c.pend[2 * i + 1] = static_cast<uint8_t>(2 * (o >> 4 & 15));
+        c.value[2 * i] = c.value[2 * i + 1] = v;
     }
 }
 
@@ -201,31 +191,26 @@ const bool have_avx2 = __builtin_cpu_supports("avx2");
 // The value attributes of the opcodes 0xD0..0xFF (none below): which byte
 // each half of the pair's value part takes. n is the operand's low nibble,
 // hn its low or high nibble.
+// The value attributes of the byte forms (0 for every other opcode): which
+// byte each half of the pair's value part takes.
 enum : uint8_t {
-    VA_LO_A = 0x80,    // low byte A[n]
-    VA_LO_B = 0x40,    // low byte B[n]
-    VA_LO_LIT = 0x20,  // low byte the operand
-    VA_HI_A = 0x10,    // high byte A[hn]
-    VA_HI_B = 0x08,    // high byte B[hn]
-    VA_HI_LIT = 0x04,  // high byte the operand
-    VA_HI_LIT2 = 0x02, // high byte the second operand byte
-    VA_HN_HIGH = 0x01, // hn is the high nibble
+    VA_LO_T = 0x80,     // low byte from a colour table, by the operand's low half
+    VA_LO_B = 0x40,     // that table is B (else A)
+    VA_LO_LIT = 0x20,   // low byte the operand
+    VA_HI_T = 0x10,     // high byte from a colour table, by the operand's high half
+    VA_HI_B = 0x08,     // that table is B
+    VA_HI_LIT = 0x04,   // high byte the operand
+    VA_HI_LIT2 = 0x02,  // high byte the second operand byte
 };
 
 constexpr uint8_t value_attr(unsigned op) {
     Source l{}, r{};
-    if (op < CG_OP_PAIRS || !pair_sources(op, l, r)) return 0;
-    auto side = [](Source s, uint8_t a, uint8_t b, uint8_t lit) -> uint8_t {
-        if (s.shift == 0xFF) return 0;
-        if (s.off == 0) return a;
-        if (s.off == 16) return b;
-        return lit;
-    };
+    if (op < CG_OP_PAIRS || cg_operand(op) == CG_NIBBLE || !pair_sources(op, l, r)) return 0;
     if (op == 0xF2) return VA_LO_LIT | VA_HI_LIT2;
-    uint8_t v = static_cast<uint8_t>(side(l, VA_LO_A, VA_LO_B, VA_LO_LIT) |
-                                     side(r, VA_HI_A, VA_HI_B, VA_HI_LIT));
-    if (r.shift == 8) v |= VA_HN_HIGH;  // 0xEE..0xF1
-    return v;
+    if (op >= 0xEE && op <= 0xF1)
+        return VA_LO_T | VA_HI_T | (l.off == 16 ? VA_LO_B : 0) | (r.off == 16 ? VA_HI_B : 0);
+    // The literal forms.
+    return static_cast<uint8_t>((l.shift == 0xFF ? 0 : VA_LO_LIT) | (r.shift == 0xFF ? 0 : VA_HI_LIT));
 }
 
 // Per low nibble, for the high nibbles D, E and F.
@@ -254,7 +239,7 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
     const __m256i low4 = _mm256_set1_epi8(0x0F);
     const __m256i has_off = _mm256_set1_epi16(256 * sizeof(Entry));
     const __m256i k13 = _mm256_set1_epi16(13), magic = _mm256_set1_epi16(5042);
-    const __m256i three = _mm256_set1_epi8(3), pend_mask = _mm256_set1_epi8(0x1E);
+    const __m256i three = _mm256_set1_epi8(3);
     // Colour tables in both lanes.
     uint8_t ta[16], tb[16];
     for (int n = 0; n < 16; ++n) {
@@ -302,38 +287,29 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         _mm256_store_si256(e + 1, _mm256_unpackhi_epi16(h0, o0));
         _mm256_store_si256(e + 2, _mm256_unpacklo_epi16(h1, o1));
         _mm256_store_si256(e + 3, _mm256_unpackhi_epi16(h1, o1));
-        // Twice the operand's high nibble, for both parities.
-        const __m256i pq =
-            _mm256_permute4x64_epi64(_mm256_and_si256(_mm256_srli_epi16(opd, 3), pend_mask), 0xD8);
-        __m256i* pp = reinterpret_cast<__m256i*>(c.pend + 2 * i);
-        _mm256_store_si256(pp, _mm256_unpacklo_epi8(pq, pq));
-        _mm256_store_si256(pp + 1, _mm256_unpackhi_epi8(pq, pq));
-        // The value parts: blends by the attribute bits (blendv tests bit 7,
-        // so each bit is shifted there in turn).
+        // The value parts of the byte forms: blends by the attribute bits
+        // (blendv tests bit 7, so each bit is shifted there in turn).
         const __m256i a = _mm256_permutevar8x32_epi32(attr, spread);
         const __m256i o = _mm256_permutevar8x32_epi32(opd, spread);
         const __m256i o2 = _mm256_permutevar8x32_epi32(
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.base + i + 2)), spread);
-        const __m256i nib = _mm256_and_si256(o, low4);
-        const __m256i hn = _mm256_blendv_epi8(nib, _mm256_and_si256(_mm256_srli_epi16(o, 4), low4),
-                                              _mm256_slli_epi16(a, 7));
-        __m256i vlo = _mm256_blendv_epi8(zero, _mm256_shuffle_epi8(tab_a, nib), a);
-        vlo = _mm256_blendv_epi8(vlo, _mm256_shuffle_epi8(tab_b, nib), _mm256_slli_epi16(a, 1));
+        const __m256i nl = _mm256_and_si256(o, low4);
+        const __m256i nh = _mm256_and_si256(_mm256_srli_epi16(o, 4), low4);
+        const __m256i tl = _mm256_blendv_epi8(_mm256_shuffle_epi8(tab_a, nl),
+                                              _mm256_shuffle_epi8(tab_b, nl), _mm256_slli_epi16(a, 1));
+        const __m256i th = _mm256_blendv_epi8(_mm256_shuffle_epi8(tab_a, nh),
+                                              _mm256_shuffle_epi8(tab_b, nh), _mm256_slli_epi16(a, 4));
+        __m256i vlo = _mm256_blendv_epi8(zero, tl, a);
         vlo = _mm256_blendv_epi8(vlo, o, _mm256_slli_epi16(a, 2));
-        __m256i vhi = _mm256_blendv_epi8(zero, _mm256_shuffle_epi8(tab_a, hn), _mm256_slli_epi16(a, 3));
-        vhi = _mm256_blendv_epi8(vhi, _mm256_shuffle_epi8(tab_b, hn), _mm256_slli_epi16(a, 4));
+        __m256i vhi = _mm256_blendv_epi8(zero, th, _mm256_slli_epi16(a, 3));
         vhi = _mm256_blendv_epi8(vhi, o, _mm256_slli_epi16(a, 5));
         vhi = _mm256_blendv_epi8(vhi, o2, _mm256_slli_epi16(a, 6));
-        // With a nibble pending, a nibble form's value comes at run time.
-        const __m256i nibform = _mm256_cmpeq_epi8(_mm256_permutevar8x32_epi32(st, spread), three);
         const __m256i lo_w = _mm256_unpacklo_epi8(vlo, vhi), hi_w = _mm256_unpackhi_epi8(vlo, vhi);
-        const __m256i elo = _mm256_andnot_si256(nibform, vlo), ehi = _mm256_andnot_si256(nibform, vhi);
-        const __m256i lo_e = _mm256_unpacklo_epi8(elo, ehi), hi_e = _mm256_unpackhi_epi8(elo, ehi);
         __m256i* vp = reinterpret_cast<__m256i*>(c.value + 2 * i);
-        _mm256_store_si256(vp, _mm256_unpacklo_epi16(lo_e, lo_w));
-        _mm256_store_si256(vp + 1, _mm256_unpackhi_epi16(lo_e, lo_w));
-        _mm256_store_si256(vp + 2, _mm256_unpacklo_epi16(hi_e, hi_w));
-        _mm256_store_si256(vp + 3, _mm256_unpackhi_epi16(hi_e, hi_w));
+        _mm256_store_si256(vp, _mm256_unpacklo_epi16(lo_w, lo_w));
+        _mm256_store_si256(vp + 1, _mm256_unpackhi_epi16(lo_w, lo_w));
+        _mm256_store_si256(vp + 2, _mm256_unpacklo_epi16(hi_w, hi_w));
+        _mm256_store_si256(vp + 3, _mm256_unpackhi_epi16(hi_w, hi_w));
     }
     // The steps of two: the step at u plus the one at u + 2, 3, 4 or 6.
     const __m256i two = _mm256_set1_epi8(2), four = _mm256_set1_epi8(4);
@@ -354,7 +330,8 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
 
 #endif
 
-// nb = pend when u is odd (no nibble pending before the instruction at u),
+// nb = pend when u is odd (no nibble pending before the instruction at u:
+// it takes the operand's low half and leaves the high one pending),
 // as a conditional move: the parity follows the stream's nibble forms and
 // is no pattern a branch could learn.
 __attribute__((always_inline)) inline void take_pending(size_t& nb, size_t u, size_t pend) {
@@ -366,17 +343,23 @@ __attribute__((always_inline)) inline void take_pending(size_t& nb, size_t u, si
 #endif
 }
 
-// One pair at w from the instruction at u.
+// One pair at w from the instruction at u: the frame part placed, ORed with
+// the tabled value part, or for nibble forms with the nibble's value from
+// its row (tix); those note the nibble they leave pending.
+template <bool Nibble>
 __attribute__((always_inline)) inline void pair(const Entry& e, const CgChunk& c, size_t u,
                                                 uint8_t* w, size_t& nb, const char* vtb) {
-    uint16_t x, n;
+    uint16_t x, n = 0;
     std::memcpy(&x, w + e.off, 2);
-    // nb is twice the pending nibble: the row at tix holds its value.
-    std::memcpy(&n, vtb + e.tix + nb, 2);
-    // With no nibble pending (u odd) the operand's high half is what the
-    // next nibble instruction takes, if this one reads a nibble; if it does
-    // not, nothing is pending afterwards and the value is not used.
-    take_pending(nb, u, c.pend[u]);
+    if (Nibble) {
+        // With none pending (u odd) the operand byte's low half is the
+        // nibble taken, its high half the one left pending.
+        const size_t o = c.base[(u >> 1) + 1];
+        size_t idx = nb;
+        take_pending(idx, u, 2 * (o & 15));
+        take_pending(nb, u, 2 * (o >> 4));
+        std::memcpy(&n, vtb + e.tix + idx, 2);
+    }
     const uint16_t out = static_cast<uint16_t>((((x & e.ma) * e.mul) >> 8) | c.value[u] | n);
     std::memcpy(w, &out, 2);
 }
@@ -384,8 +367,8 @@ __attribute__((always_inline)) inline void pair(const Entry& e, const CgChunk& c
 // From here on no instruction reads before the buffer's start.
 constexpr ptrdiff_t EDGE = CG_COPY_DISTANCE[15];
 
-inline const Entry& entry_at(uint16_t offset) {
-    return *reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(TABLE.v) + offset);
+inline const Entry& entry_at(const CgChunk& c, uint16_t offset) {
+    return *reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(&c) + offset);
 }
 
 #if defined(CG_FAST_X86)
@@ -433,8 +416,11 @@ void fill_values(CgValues& t, const uint8_t* a, const uint8_t* b) {
     }
 }
 
+static_assert(offsetof(CgChunk, desc) == 0);
+
 CgChunk fresh_state() {
     CgChunk c;
+    std::memcpy(c.desc, TABLE.v, sizeof c.desc);
     c.values = FIXED;
     return c;
 }
@@ -494,7 +480,10 @@ __attribute__((always_inline)) inline bool one(const Entry& e0, const CgChunk& c
                                                const char* vtb, const uint8_t* dhi,
                                                const uint8_t* end) {
     if (e0.kind & 1) {
-        pair(e0, c, u, d, nb, vtb);
+        if (e0.kind == K_PAIR)
+            pair<false>(e0, c, u, d, nb, vtb);
+        else
+            pair<true>(e0, c, u, d, nb, vtb);
         d += 2;
         return true;
     }
@@ -530,7 +519,7 @@ __attribute__((always_inline)) inline bool one(const Entry& e0, const CgChunk& c
         else
             len = 2 * static_cast<uint32_t>(ops);
         if (len > static_cast<size_t>(end - d)) return false;
-        if (m < 10) take_pending(nb, u, c.pend[u]);
+        if (m < 10) take_pending(nb, u, 2u * ((ops >> 4) & 15));
         cg_copy_back_any(d, dist, len);
         d += len;
         return true;
@@ -560,9 +549,9 @@ void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& 
     size_t nb = 2 * (nib_io & 15);
     uint8_t* d = d_io;
     while (u < c.ulim && d <= dhi) {
-        const Entry& e0 = entry_at(c.entry[u]);
+        const Entry& e0 = entry_at(c, c.entry[u]);
         const size_t u1 = u + c.step[u];
-        const Entry& e1 = entry_at(c.entry[u1]);
+        const Entry& e1 = entry_at(c, c.entry[u1]);
         const size_t u2 = u + c.step2[u];
         if (Edge && (d - start >= EDGE || (d - start) + e0.off < 0)) break;
         if (!one(e0, c, u, d, cb, nb, vtb, dhi, end)) break;

@@ -8,8 +8,9 @@
 // tabled ahead for both parities: the next instruction is then one load
 // away, not an opcode load and a descriptor load. The pass also works out
 // each position's pair value from its operand (all but a pending nibble,
-// which is known only when the walk gets there) and the nibble it leaves
-// pending, so that a pair is a frame load, a placement and two ORs.
+// which is known only when the walk gets there), and the step of two
+// instructions, so that a pair is a frame load, a placement and an OR, and
+// the walk's chain of loads and adds is one link per two instructions.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +24,22 @@ struct CgValues {
     uint16_t v[16 + 7 * 256 + 6 * 16];
 };
 
+// What the fast path does with one opcode, given whether a nibble is
+// pending (see cg_fast.cpp).
+struct CgDesc {
+    int16_t off = 0;    // frame load at dest + off (copies: minus the distance)
+    uint16_t tix = 0;   // pairs: byte offset of the pending nibble's row of values
+    uint32_t ma = 0;    // frame bytes taken
+    uint32_t mul = 0;   // their placement, times 256
+    uint16_t vt = 0;    // value table base; copies: the length (K_LONG: the member)
+    uint8_t imask = 0;  // operand bits that index the value table
+    uint8_t kind = 0;
+};
+
 struct CgChunk {
+    // Per (has, opcode), first in the record: the entries are byte offsets
+    // from its start, so that a descriptor's fields are one load each.
+    CgDesc desc[512];
     CgValues values;  // the stream's pair values
     const uint8_t* base = nullptr;
     uint32_t bytes = 0;  // instructions starting in [base, base + bytes) run here
@@ -32,10 +48,10 @@ struct CgChunk {
     alignas(64) uint8_t step2[2 * CG_CHUNK + 128];  // the steps of two instructions
     alignas(64) uint16_t entry[2 * CG_CHUNK + 128];
     alignas(64) uint16_t value[2 * CG_CHUNK + 128];  // the pair's value part
-    alignas(64) uint8_t pend[2 * CG_CHUNK + 128];    // twice the nibble left pending
 };
 
-// This thread's fast-path state, the literal part of its values filled.
+// This thread's fast-path state, its descriptors and the literal part of
+// its values filled (cg_fast_run takes only this record).
 CgChunk& cg_fast_state();
 
 // Starts a stream with colour tables a and b: fills the values that come
@@ -47,7 +63,7 @@ void cg_fast_begin(CgChunk& c, const uint8_t* a, const uint8_t* b);
 void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes);
 
 // The same with one form of the table fill (false: not on this processor).
-// Every form fills the same entries: step, step2, entry, value and pend for
+// Every form fills the same entries: step, step2, entry and value for
 // u < 2 * bytes + 16.
 enum class CgTableForm { Scalar, Avx2 };
 bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTableForm form);
