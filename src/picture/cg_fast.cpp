@@ -210,7 +210,8 @@ constexpr uint8_t value_attr(unsigned op) {
     if (op >= 0xEE && op <= 0xF1)
         return VA_LO_T | VA_HI_T | (l.off == 16 ? VA_LO_B : 0) | (r.off == 16 ? VA_HI_B : 0);
     // The literal forms.
-    return static_cast<uint8_t>((l.shift == 0xFF ? 0 : VA_LO_LIT) | (r.shift == 0xFF ? 0 : VA_HI_LIT));
+    return static_cast<uint8_t>((l.shift == 0xFF ? 0 : VA_LO_LIT) |
+                                (r.shift == 0xFF ? 0 : VA_HI_LIT));
 }
 
 // Per low nibble, for the high nibbles D, E and F.
@@ -218,7 +219,8 @@ struct ValueAttrs {
     alignas(32) uint8_t v[3][32];
     constexpr ValueAttrs() : v() {
         for (int h = 0; h < 3; ++h)
-            for (int lo = 0; lo < 16; ++lo) v[h][lo] = v[h][16 + lo] = value_attr(0xD0 + 16 * h + lo);
+            for (int lo = 0; lo < 16; ++lo)
+                v[h][lo] = v[h][16 + lo] = value_attr(0xD0 + 16 * h + lo);
     }
 };
 constexpr ValueAttrs VALUE_ATTRS;
@@ -246,8 +248,10 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         ta[n] = static_cast<uint8_t>(c.values.v[VT_A_L + n]);
         tb[n] = static_cast<uint8_t>(c.values.v[VT_B_L + n]);
     }
-    const __m256i tab_a = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ta)));
-    const __m256i tab_b = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tb)));
+    const __m256i tab_a =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ta)));
+    const __m256i tab_b =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tb)));
     // The value parts are worked out in the dword order 0, 2, 4, 6, 1, 3, 5,
     // 7, so that two levels of unpacking within lanes give memory order.
     const __m256i spread = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
@@ -269,9 +273,11 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         const __m256i lo = _mm256_and_si256(ops, low4);
         __m256i attr = zero;
         for (int h = 0; h < 3; ++h) {
-            const __m256i is_h = _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(0xD + h)));
+            const __m256i is_h =
+                _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(0xD + h)));
             st = _mm256_blendv_epi8(st, _mm256_shuffle_epi8(by_low[h], lo), is_h);
-            attr = _mm256_or_si256(attr, _mm256_and_si256(_mm256_shuffle_epi8(attr_low[h], lo), is_h));
+            attr =
+                _mm256_or_si256(attr, _mm256_and_si256(_mm256_shuffle_epi8(attr_low[h], lo), is_h));
         }
         // Unpacking works per lane: with the qwords in the order 0, 2, 1, 3
         // first, the unpacked halves come out in memory order.
@@ -295,10 +301,12 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.base + i + 2)), spread);
         const __m256i nl = _mm256_and_si256(o, low4);
         const __m256i nh = _mm256_and_si256(_mm256_srli_epi16(o, 4), low4);
-        const __m256i tl = _mm256_blendv_epi8(_mm256_shuffle_epi8(tab_a, nl),
-                                              _mm256_shuffle_epi8(tab_b, nl), _mm256_slli_epi16(a, 1));
-        const __m256i th = _mm256_blendv_epi8(_mm256_shuffle_epi8(tab_a, nh),
-                                              _mm256_shuffle_epi8(tab_b, nh), _mm256_slli_epi16(a, 4));
+        const __m256i tl =
+            _mm256_blendv_epi8(_mm256_shuffle_epi8(tab_a, nl), _mm256_shuffle_epi8(tab_b, nl),
+                               _mm256_slli_epi16(a, 1));
+        const __m256i th =
+            _mm256_blendv_epi8(_mm256_shuffle_epi8(tab_a, nh), _mm256_shuffle_epi8(tab_b, nh),
+                               _mm256_slli_epi16(a, 4));
         __m256i vlo = _mm256_blendv_epi8(zero, tl, a);
         vlo = _mm256_blendv_epi8(vlo, o, _mm256_slli_epi16(a, 2));
         __m256i vhi = _mm256_blendv_epi8(zero, th, _mm256_slli_epi16(a, 3));
@@ -473,20 +481,12 @@ void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes) {
 
 namespace {
 
-// One instruction of any kind at u. Returns false, with nothing done, for
-// one the fast path leaves to the caller.
-__attribute__((always_inline)) inline bool one(const Entry& e0, const CgChunk& c, size_t u,
-                                               uint8_t*& d, const uint8_t* cb, size_t& nb,
-                                               const char* vtb, const uint8_t* dhi,
-                                               const uint8_t* end) {
-    if (e0.kind & 1) {
-        if (e0.kind == K_PAIR)
-            pair<false>(e0, c, u, d, nb, vtb);
-        else
-            pair<true>(e0, c, u, d, nb, vtb);
-        d += 2;
-        return true;
-    }
+// One instruction of any kind but K_PAIR at u. Returns false, with nothing
+// done, for one the fast path leaves to the caller.
+__attribute__((always_inline)) inline bool other(const Entry& e0, const CgChunk& c, size_t u,
+                                                 uint8_t*& d, const uint8_t* cb, size_t& nb,
+                                                 const char* vtb, const uint8_t* dhi,
+                                                 const uint8_t* end) {
     const uint32_t dist = static_cast<uint32_t>(-e0.off);
     if (e0.kind == K_COPY) {
         if (dist >= 16) {
@@ -505,6 +505,11 @@ __attribute__((always_inline)) inline bool one(const Entry& e0, const CgChunk& c
             cg_copy_back_any(d, dist, e0.vt);
         }
         d += e0.vt;
+        return true;
+    }
+    if (e0.kind & 1) {
+        pair<true>(e0, c, u, d, nb, vtb);
+        d += 2;
         return true;
     }
     uint16_t ops;
@@ -526,7 +531,8 @@ __attribute__((always_inline)) inline bool one(const Entry& e0, const CgChunk& c
     }
     if (e0.kind == K_SKIP || e0.kind == K_SKIPW) {
         const uint32_t n = e0.kind == K_SKIP ? 2u * (ops & 0xFF) : ops;
-        if (n > static_cast<size_t>(dhi - d)) return false;
+        // dest may lie a pair past dhi here (see run_loop).
+        if (static_cast<ptrdiff_t>(n) > dhi - d) return false;
         d += n;
         return true;
     }
@@ -554,12 +560,27 @@ void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& 
         const Entry& e1 = entry_at(c, c.entry[u1]);
         const size_t u2 = u + c.step2[u];
         if (Edge && (d - start >= EDGE || (d - start) + e0.off < 0)) break;
-        if (!one(e0, c, u, d, cb, nb, vtb, dhi, end)) break;
-        if (d > dhi || (Edge && (d - start) + e1.off < 0)) {
+        if (e0.kind == K_PAIR) {
+            pair<false>(e0, c, u, d, nb, vtb);
+            d += 2;
+        } else {
+            if (!other(e0, c, u, d, cb, nb, vtb, dhi, end)) break;
+            if (d > dhi) {
+                u = u1;
+                break;
+            }
+        }
+        // After a pair dest is at most dhi + 2: every instruction but the
+        // long copies (which check against end) and skips (against dhi)
+        // writes at most 16 bytes, still inside the buffer.
+        if (Edge && (d - start) + e1.off < 0) {
             u = u1;
             break;
         }
-        if (!one(e1, c, u1, d, cb, nb, vtb, dhi, end)) {
+        if (e1.kind == K_PAIR) {
+            pair<false>(e1, c, u1, d, nb, vtb);
+            d += 2;
+        } else if (!other(e1, c, u1, d, cb, nb, vtb, dhi, end)) {
             u = u1;
             break;
         }
