@@ -426,18 +426,19 @@ void fill_values(CgValues& t, const uint8_t* a, const uint8_t* b) {
 
 static_assert(offsetof(CgChunk, desc) == 0);
 
-CgChunk fresh_state() {
-    CgChunk c;
-    std::memcpy(c.desc, TABLE.v, sizeof c.desc);
-    c.values = FIXED;
-    return c;
-}
-
 }  // namespace
 
+void cg_fast_init(CgChunk& c) {
+    std::memcpy(c.desc, TABLE.v, sizeof c.desc);
+    c.values = FIXED;
+}
+
 CgChunk& cg_fast_state() {
-    // The literal placements never change; each stream fills the rest.
-    static thread_local CgChunk state = fresh_state();
+    static thread_local CgChunk state = [] {
+        CgChunk c;
+        cg_fast_init(c);
+        return c;
+    }();
     return state;
 }
 

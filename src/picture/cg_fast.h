@@ -50,8 +50,11 @@ struct CgChunk {
     alignas(64) uint16_t value[2 * CG_CHUNK + 128];  // the pair's value part
 };
 
-// This thread's fast-path state, its descriptors and the literal part of
-// its values filled (cg_fast_run takes only this record).
+// Fills what never changes: the descriptors and the literal part of the
+// values (cg_fast_run takes only a record set up so).
+void cg_fast_init(CgChunk& c);
+
+// This thread's fast-path state, set up by cg_fast_init.
 CgChunk& cg_fast_state();
 
 // Starts a stream with colour tables a and b: fills the values that come
