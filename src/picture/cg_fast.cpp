@@ -227,21 +227,22 @@ constexpr ValueAttrs VALUE_ATTRS;
 
 // 32 bytes at a time; count is a multiple of 32.
 __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
-    // Copies (below 0xD0): step by op % 13; op / 13 is (op * 5042) >> 16 for
-    // every byte.
+    // Copies (below 0xD0): step by op % 13, which is (3 * (op >> 4) + (op &
+    // 15)) % 13: a table of the first term, then two conditional subtractions.
     const __m256i by_member = _mm256_setr_epi8(2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 6, 0, 0, 0, 2, 2,
                                                2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 6, 0, 0, 0);
-    __m256i by_low[3], attr_low[3];
+    const __m256i three_hi = _mm256_setr_epi8(0, 3, 6, 9, 12, 2, 5, 8, 11, 1, 4, 7, 10, 0, 3, 6, 0,
+                                              3, 6, 9, 12, 2, 5, 8, 11, 1, 4, 7, 10, 0, 3, 6);
+    __m256i by_low[3], attr_low[3], is_high[3];
     for (int h = 0; h < 3; ++h) {
         alignas(32) uint8_t t[32];
         for (int lo = 0; lo < 16; ++lo) t[lo] = t[16 + lo] = STEPS.v[0xD0 + 16 * h + lo];
         by_low[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
         attr_low[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(VALUE_ATTRS.v[h]));
+        is_high[h] = _mm256_set1_epi8(static_cast<char>(0xD + h));
     }
-    const __m256i low4 = _mm256_set1_epi8(0x0F);
-    const __m256i has_off = _mm256_set1_epi16(256 * sizeof(Entry));
-    const __m256i k13 = _mm256_set1_epi16(13), magic = _mm256_set1_epi16(5042);
-    const __m256i three = _mm256_set1_epi8(3);
+    const __m256i low4 = _mm256_set1_epi8(0x0F), k13 = _mm256_set1_epi8(13);
+    const __m256i has_hi = _mm256_set1_epi8(static_cast<char>(256 * sizeof(Entry) >> 8));
     // Colour tables in both lanes.
     uint8_t ta[16], tb[16];
     for (int n = 0; n < 16; ++n) {
@@ -252,53 +253,49 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ta)));
     const __m256i tab_b =
         _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tb)));
-    // The value parts are worked out in the dword order 0, 2, 4, 6, 1, 3, 5,
-    // 7, so that two levels of unpacking within lanes give memory order.
+    // Everything is worked out with the stream's dwords in the order 0, 2,
+    // 4, 6, 1, 3, 5, 7: two levels of unpacking within lanes (four table
+    // bytes per stream byte) then give memory order. The steps (two bytes
+    // per stream byte, one level) go back to the qword order 0, 2, 1, 3.
     const __m256i spread = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i to_qwords = _mm256_setr_epi32(0, 4, 2, 6, 1, 5, 3, 7);
     const __m256i zero = _mm256_setzero_si256();
     for (uint32_t i = 0; i < count; i += 32) {
-        const __m256i ops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.base + i));
-        const __m256i opd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.base + i + 1));
-        // Bytes 0-15 and 16-31 as 16-bit values.
-        const __m256i w0 = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(ops));
-        const __m256i w1 = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(ops, 1));
-        const __m256i m0 =
-            _mm256_sub_epi16(w0, _mm256_mullo_epi16(_mm256_mulhi_epu16(w0, magic), k13));
-        const __m256i m1 =
-            _mm256_sub_epi16(w1, _mm256_mullo_epi16(_mm256_mulhi_epu16(w1, magic), k13));
-        // packus works per lane: restore byte order with a qword permute.
-        const __m256i m = _mm256_permute4x64_epi64(_mm256_packus_epi16(m0, m1), 0xD8);
-        __m256i st = _mm256_shuffle_epi8(by_member, m);
+        const __m256i* q = reinterpret_cast<const __m256i*>(c.base + i);
+        const __m256i ops = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(q), spread);
+        const __m256i o = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.base + i + 1)), spread);
+        const __m256i o2 = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.base + i + 2)), spread);
         const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(ops, 4), low4);
         const __m256i lo = _mm256_and_si256(ops, low4);
+        __m256i m = _mm256_add_epi8(_mm256_shuffle_epi8(three_hi, hi), lo);
+        m = _mm256_min_epu8(m, _mm256_sub_epi8(m, k13));
+        m = _mm256_min_epu8(m, _mm256_sub_epi8(m, k13));
+        __m256i st = _mm256_shuffle_epi8(by_member, m);
         __m256i attr = zero;
         for (int h = 0; h < 3; ++h) {
-            const __m256i is_h =
-                _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(0xD + h)));
+            const __m256i is_h = _mm256_cmpeq_epi8(hi, is_high[h]);
             st = _mm256_blendv_epi8(st, _mm256_shuffle_epi8(by_low[h], lo), is_h);
             attr =
                 _mm256_or_si256(attr, _mm256_and_si256(_mm256_shuffle_epi8(attr_low[h], lo), is_h));
         }
-        // Unpacking works per lane: with the qwords in the order 0, 2, 1, 3
-        // first, the unpacked halves come out in memory order.
-        const __m256i sq = _mm256_permute4x64_epi64(st, 0xD8);
+        const __m256i sq = _mm256_permutevar8x32_epi32(st, to_qwords);
         __m256i* sp = reinterpret_cast<__m256i*>(c.step + 2 * i);
         _mm256_store_si256(sp, _mm256_unpacklo_epi8(sq, sq));
         _mm256_store_si256(sp + 1, _mm256_unpackhi_epi8(sq, sq));
-        const __m256i o0 = _mm256_permute4x64_epi64(_mm256_slli_epi16(w0, 4), 0xD8);
-        const __m256i o1 = _mm256_permute4x64_epi64(_mm256_slli_epi16(w1, 4), 0xD8);
-        const __m256i h0 = _mm256_add_epi16(o0, has_off), h1 = _mm256_add_epi16(o1, has_off);
+        // Entries op * 16 + 4096 (a nibble pending, u even) and op * 16.
+        const __m256i el = _mm256_slli_epi16(lo, 4), eh = _mm256_add_epi8(hi, has_hi);
+        const __m256i wo_lo = _mm256_unpacklo_epi8(el, hi), wo_hi = _mm256_unpackhi_epi8(el, hi);
+        const __m256i we_lo = _mm256_unpacklo_epi8(el, eh), we_hi = _mm256_unpackhi_epi8(el, eh);
         __m256i* e = reinterpret_cast<__m256i*>(c.entry + 2 * i);
-        _mm256_store_si256(e, _mm256_unpacklo_epi16(h0, o0));
-        _mm256_store_si256(e + 1, _mm256_unpackhi_epi16(h0, o0));
-        _mm256_store_si256(e + 2, _mm256_unpacklo_epi16(h1, o1));
-        _mm256_store_si256(e + 3, _mm256_unpackhi_epi16(h1, o1));
+        _mm256_store_si256(e, _mm256_unpacklo_epi16(we_lo, wo_lo));
+        _mm256_store_si256(e + 1, _mm256_unpackhi_epi16(we_lo, wo_lo));
+        _mm256_store_si256(e + 2, _mm256_unpacklo_epi16(we_hi, wo_hi));
+        _mm256_store_si256(e + 3, _mm256_unpackhi_epi16(we_hi, wo_hi));
         // The value parts of the byte forms: blends by the attribute bits
         // (blendv tests bit 7, so each bit is shifted there in turn).
-        const __m256i a = _mm256_permutevar8x32_epi32(attr, spread);
-        const __m256i o = _mm256_permutevar8x32_epi32(opd, spread);
-        const __m256i o2 = _mm256_permutevar8x32_epi32(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.base + i + 2)), spread);
+        const __m256i a = attr;
         const __m256i nl = _mm256_and_si256(o, low4);
         const __m256i nh = _mm256_and_si256(_mm256_srli_epi16(o, 4), low4);
         const __m256i tl =
@@ -320,7 +317,8 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         _mm256_store_si256(vp + 3, _mm256_unpackhi_epi16(hi_w, hi_w));
     }
     // The steps of two: the step at u plus the one at u + 2, 3, 4 or 6.
-    const __m256i two = _mm256_set1_epi8(2), four = _mm256_set1_epi8(4);
+    const __m256i two = _mm256_set1_epi8(2), three = _mm256_set1_epi8(3),
+                  four = _mm256_set1_epi8(4);
     for (uint32_t u = 0; u < 2 * count; u += 32) {
         const __m256i* at = reinterpret_cast<const __m256i*>(c.step + u);
         const __m256i s = _mm256_load_si256(at);
