@@ -3,11 +3,12 @@
 // One descriptor per (has, opcode). A pair is two pixels from one 16-bit
 // frame load x, placed by ((x & ma) * mul) >> 8 (both bytes, swapped, one
 // byte doubled, or one byte left or right), ORed with the position's value
-// part, worked out with the chunk tables from the operand and the stream's
-// colour tables, and with the value table's entry at tix + the pending
-// nibble (a row of zeros but for nibble forms with a nibble pending). Loads
-// from just behind dest take the whole pair written before, so that they
-// never straddle two stores.
+// part from the chunk tables (K_PAIR), or for the nibble forms with the
+// value table's entry at tix + twice the nibble (K_PAIR_SET takes the
+// operand's low half and leaves its high half pending, K_PAIR_NIB takes the
+// pending one). The plain pairs are tested first and need no nibble state.
+// Loads from just behind dest take the whole pair written before, so that
+// they never straddle two stores.
 #include "picture/cg_fast.h"
 
 #include <cstddef>

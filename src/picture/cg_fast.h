@@ -1,5 +1,6 @@
 // The CG decoder's fast path: instructions whose reads and writes lie well
-// inside the buffer and the stream, walked with one table load per step.
+// inside the buffer and the stream, walked with one table load per two
+// instructions.
 //
 // Position: u = 2 * (byte - chunk start) + 1 - has, where `has` says a nibble
 // is pending. Every opcode moves u by an amount fixed by the opcode alone (no
@@ -7,10 +8,11 @@
 // step and the descriptor of every byte, as if it were an opcode, can be
 // tabled ahead for both parities: the next instruction is then one load
 // away, not an opcode load and a descriptor load. The pass also works out
-// each position's pair value from its operand (all but a pending nibble,
-// which is known only when the walk gets there), and the step of two
-// instructions, so that a pair is a frame load, a placement and an OR, and
-// the walk's chain of loads and adds is one link per two instructions.
+// the value part of each position's pair from its operand bytes (for the
+// forms whose operand is a byte or two; a nibble may be the pending one,
+// known only when the walk gets there), and the step of two instructions:
+// a pair is then a frame load, a placement and an OR, and the walk's chain
+// of loads and adds is one link per two instructions.
 #pragma once
 
 #include <cstddef>
