@@ -215,13 +215,17 @@ constexpr uint8_t value_attr(unsigned op) {
                                 (r.shift == 0xFF ? 0 : VA_HI_LIT));
 }
 
-// Per low nibble, for the high nibbles D, E and F.
+// Per low nibble, for the high nibbles D, E and F, in both lanes: the value
+// attributes and the steps.
 struct ValueAttrs {
     alignas(32) uint8_t v[3][32];
-    constexpr ValueAttrs() : v() {
+    alignas(32) uint8_t step[3][32];
+    constexpr ValueAttrs() : v(), step() {
         for (int h = 0; h < 3; ++h)
-            for (int lo = 0; lo < 16; ++lo)
+            for (int lo = 0; lo < 16; ++lo) {
                 v[h][lo] = v[h][16 + lo] = value_attr(0xD0 + 16 * h + lo);
+                step[h][lo] = step[h][16 + lo] = STEPS.v[0xD0 + 16 * h + lo];
+            }
     }
 };
 constexpr ValueAttrs VALUE_ATTRS;
@@ -236,24 +240,17 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
                                               3, 6, 9, 12, 2, 5, 8, 11, 1, 4, 7, 10, 0, 3, 6);
     __m256i by_low[3], attr_low[3], is_high[3];
     for (int h = 0; h < 3; ++h) {
-        alignas(32) uint8_t t[32];
-        for (int lo = 0; lo < 16; ++lo) t[lo] = t[16 + lo] = STEPS.v[0xD0 + 16 * h + lo];
-        by_low[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
+        by_low[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(VALUE_ATTRS.step[h]));
         attr_low[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(VALUE_ATTRS.v[h]));
         is_high[h] = _mm256_set1_epi8(static_cast<char>(0xD + h));
     }
     const __m256i low4 = _mm256_set1_epi8(0x0F), k13 = _mm256_set1_epi8(13);
     const __m256i has_hi = _mm256_set1_epi8(static_cast<char>(256 * sizeof(Entry) >> 8));
     // Colour tables in both lanes.
-    uint8_t ta[16], tb[16];
-    for (int n = 0; n < 16; ++n) {
-        ta[n] = static_cast<uint8_t>(c.values.v[VT_A_L + n]);
-        tb[n] = static_cast<uint8_t>(c.values.v[VT_B_L + n]);
-    }
     const __m256i tab_a =
-        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ta)));
-    const __m256i tab_b =
-        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tb)));
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.colours)));
+    const __m256i tab_b = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.colours + 16)));
     // Everything is worked out with the stream's dwords in the order 0, 2,
     // 4, 6, 1, 3, 5, 7: two levels of unpacking within lanes (four table
     // bytes per stream byte) then give memory order. The steps (two bytes
@@ -443,6 +440,8 @@ CgChunk& cg_fast_state() {
 
 void cg_fast_begin(CgChunk& c, const uint8_t* a, const uint8_t* b) {
     fill_values(c.values, a, b);
+    std::memcpy(c.colours, a, 16);
+    std::memcpy(c.colours + 16, b, 16);
     c.base = nullptr;
     c.bytes = c.ulim = 0;
 }

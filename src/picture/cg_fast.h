@@ -42,7 +42,8 @@ struct CgChunk {
     // Per (has, opcode), first in the record: the entries are byte offsets
     // from its start, so that a descriptor's fields are one load each.
     CgDesc desc[512];
-    CgValues values;  // the stream's pair values
+    CgValues values;      // the stream's pair values
+    uint8_t colours[32];  // its colour tables A and B
     const uint8_t* base = nullptr;
     uint32_t bytes = 0;  // instructions starting in [base, base + bytes) run here
     uint32_t ulim = 0;   // 2 * bytes
