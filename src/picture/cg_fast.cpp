@@ -189,9 +189,6 @@ const bool have_sse41 = __builtin_cpu_supports("sse4.1");
 
 const bool have_avx2 = __builtin_cpu_supports("avx2");
 
-// The value attributes of the opcodes 0xD0..0xFF (none below): which byte
-// each half of the pair's value part takes. n is the operand's low nibble,
-// hn its low or high nibble.
 // The value attributes of the byte forms (0 for every other opcode): which
 // byte each half of the pair's value part takes.
 enum : uint8_t {
@@ -293,8 +290,7 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         _mm256_store_si256(e + 3, _mm256_unpackhi_epi16(we_hi, wo_hi));
         // The value parts of the byte forms: blends by the attribute bits
         // (blendv tests bit 7, so each bit is shifted there in turn).
-        const __m256i a = attr;
-        const __m256i nl = _mm256_and_si256(o, low4);
+        const __m256i a = attr, nl = _mm256_and_si256(o, low4);
         const __m256i nh = _mm256_and_si256(_mm256_srli_epi16(o, 4), low4);
         const __m256i tl =
             _mm256_blendv_epi8(_mm256_shuffle_epi8(tab_a, nl), _mm256_shuffle_epi8(tab_b, nl),
@@ -342,7 +338,7 @@ __attribute__((always_inline)) inline void take_pending(size_t& nb, size_t u, si
 #if defined(CG_FAST_X86)
     asm("test $1, %k[u]\n\tcmovnz %[p], %[nb]" : [nb] "+r"(nb) : [u] "r"(u), [p] "r"(pend) : "cc");
 #else
-    const unsigned keep = (u & 1) - 1u;
+    const size_t keep = (u & 1) - size_t{1};
     nb = (nb & keep) | (pend & ~keep);
 #endif
 }
