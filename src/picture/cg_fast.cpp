@@ -2,14 +2,16 @@
 //
 // One descriptor per (has, opcode). A pair is two pixels from one 16-bit
 // frame load x, placed by ((x & ma) * mul) >> 8 (both bytes, swapped, one
-// byte doubled, or one byte left or right), ORed with a 16-bit value from
-// the value table at vt + index, where the index is the operand's bits
-// (imask) or, for a nibble form with a nibble pending, that nibble; the
-// two-literal form takes its operand bytes as they are (wmask). Loads from
-// just behind dest take the whole pair written before, so that they never
-// straddle two stores.
+// byte doubled, or one byte left or right), ORed with the position's value
+// part from the chunk tables (K_PAIR), or for the nibble forms with the
+// value table's entry at tix + twice the nibble (K_PAIR_SET takes the
+// operand's low half and leaves its high half pending, K_PAIR_NIB takes the
+// pending one). The plain pairs are tested first and need no nibble state.
+// Loads from just behind dest take the whole pair written before, so that
+// they never straddle two stores.
 #include "picture/cg_fast.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "picture/cg_copy.h"
@@ -25,23 +27,16 @@ namespace {
 
 enum : uint8_t {
     K_EXIT = 0,      // band end, end mark: the caller's handlers
-    K_PAIR = 1,      // pairs are the odd kinds, so that two test as one AND
+    K_PAIR = 1,      // a pair with its value part tabled whole: pairs are the odd kinds
     K_PAIR_NIB = 3,  // a pair whose operand is the pending nibble
+    K_PAIR_SET = 5,  // a pair taking a nibble with none pending: it leaves one
     K_COPY = 4,      // 2 to 8 pairs from a fixed distance
     K_LONG = 8,      // a copy whose length is an operand (len holds the member)
     K_SKIP = 16,     // 0xF3: skip 2 * byte
     K_SKIPW = 32,    // 0xF4: skip word
 };
 
-struct Entry {
-    int16_t off = 0;     // frame load at dest + off (copies: minus the distance)
-    uint16_t vt = 0;     // value table base; copies: the length (K_LONG: the member)
-    uint32_t ma = 0;     // frame bytes taken
-    uint32_t mul = 0;    // their placement, times 256
-    uint16_t wmask = 0;  // operand bytes taken as they are
-    uint8_t imask = 0;   // operand bits that index the value table
-    uint8_t kind = K_EXIT;
-};
+using Entry = CgDesc;
 static_assert(sizeof(Entry) == 16);
 
 enum : uint16_t {
@@ -121,11 +116,10 @@ struct Table {
         place_frame(e, lf ? l.off : NO_PIXEL, rf ? r.off : NO_PIXEL);
         if (kind == CG_NIBBLE) {
             e.imask = 15;
-            if (has) e.kind = K_PAIR_NIB;
-        } else if (kind == CG_BYTE)
+            e.kind = has ? K_PAIR_NIB : K_PAIR_SET;
+        } else if (kind == CG_BYTE) {
             e.imask = 0xFF;
-        else if (kind == CG_WORD)
-            e.wmask = 0xFFFF;  // 0xF2: two literals
+        }
         if (op >= 0xEE && op <= 0xF1)
             e.vt = static_cast<uint16_t>(VT_EE + (op - 0xEE) * 256);
         else if (op == 0xF2 || (lf && rf))
@@ -136,6 +130,9 @@ struct Table {
             e.vt = value_base(l, VT_A_L, VT_B_L, VT_LIT_L);
         else
             e.vt = value_base(r, VT_A_R, VT_B_R, VT_LIT_R);
+        // A nibble form's value comes from the nibble's row at run time;
+        // the tabled part is zero.
+        if (kind == CG_NIBBLE) e.tix = static_cast<uint16_t>(2 * e.vt);
     }
 };
 constexpr Table TABLE;
@@ -167,10 +164,24 @@ constexpr Steps STEPS;
 void chunk_scalar(CgChunk& c, uint32_t from, uint32_t count) {
     for (uint32_t i = from; i < count; ++i) {
         const unsigned op = c.base[i];
+        const unsigned o = c.base[i + 1] | c.base[i + 2] << 8;
         c.step[2 * i] = c.step[2 * i + 1] = STEPS.v[op];
         c.entry[2 * i] = static_cast<uint16_t>((256 + op) * sizeof(Entry));  // a nibble pending
         c.entry[2 * i + 1] = static_cast<uint16_t>(op * sizeof(Entry));
+        const Entry& e = TABLE.v[op];
+        uint16_t v = 0;
+        if (op == 0xF2)  // two literals
+            v = static_cast<uint16_t>(o);
+        else if (e.kind == K_PAIR)
+            v = c.values.v[e.vt + (o & e.imask)];
+        c.value[2 * i] = c.value[2 * i + 1] = v;
     }
+}
+
+// The steps of two instructions for u < count (steps tabled 6 further).
+void steps2_scalar(CgChunk& c, uint32_t count) {
+    for (uint32_t u = 0; u < count; ++u)
+        c.step2[u] = static_cast<uint8_t>(c.step[u] + c.step[u + c.step[u]]);
 }
 
 #if defined(CG_FAST_X86)
@@ -178,83 +189,186 @@ const bool have_sse41 = __builtin_cpu_supports("sse4.1");
 
 const bool have_avx2 = __builtin_cpu_supports("avx2");
 
+// The value attributes of the byte forms (0 for every other opcode): which
+// byte each half of the pair's value part takes.
+enum : uint8_t {
+    VA_LO_T = 0x80,     // low byte from a colour table, by the operand's low half
+    VA_LO_B = 0x40,     // that table is B (else A)
+    VA_LO_LIT = 0x20,   // low byte the operand
+    VA_HI_T = 0x10,     // high byte from a colour table, by the operand's high half
+    VA_HI_B = 0x08,     // that table is B
+    VA_HI_LIT = 0x04,   // high byte the operand
+    VA_HI_LIT2 = 0x02,  // high byte the second operand byte
+};
+
+constexpr uint8_t value_attr(unsigned op) {
+    Source l{}, r{};
+    if (op < CG_OP_PAIRS || cg_operand(op) == CG_NIBBLE || !pair_sources(op, l, r)) return 0;
+    if (op == 0xF2) return VA_LO_LIT | VA_HI_LIT2;
+    if (op >= 0xEE && op <= 0xF1)
+        return VA_LO_T | VA_HI_T | (l.off == 16 ? VA_LO_B : 0) | (r.off == 16 ? VA_HI_B : 0);
+    // The literal forms.
+    return static_cast<uint8_t>((l.shift == 0xFF ? 0 : VA_LO_LIT) |
+                                (r.shift == 0xFF ? 0 : VA_HI_LIT));
+}
+
+// Per low nibble, for the high nibbles D, E and F, in both lanes: the value
+// attributes and the steps.
+struct ValueAttrs {
+    alignas(32) uint8_t v[3][32];
+    alignas(32) uint8_t step[3][32];
+    constexpr ValueAttrs() : v(), step() {
+        for (int h = 0; h < 3; ++h)
+            for (int lo = 0; lo < 16; ++lo) {
+                v[h][lo] = v[h][16 + lo] = value_attr(0xD0 + 16 * h + lo);
+                step[h][lo] = step[h][16 + lo] = STEPS.v[0xD0 + 16 * h + lo];
+            }
+    }
+};
+constexpr ValueAttrs VALUE_ATTRS;
+
 // 32 bytes at a time; count is a multiple of 32.
 __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
-    // Copies (below 0xD0): step by op % 13; op / 13 is (op * 5042) >> 16 for
-    // every byte.
+    // Copies (below 0xD0): step by op % 13, which is (3 * (op >> 4) + (op &
+    // 15)) % 13: a table of the first term, then two conditional subtractions.
     const __m256i by_member = _mm256_setr_epi8(2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 6, 0, 0, 0, 2, 2,
                                                2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 6, 0, 0, 0);
-    __m256i by_low[3];
+    const __m256i three_hi = _mm256_setr_epi8(0, 3, 6, 9, 12, 2, 5, 8, 11, 1, 4, 7, 10, 0, 3, 6, 0,
+                                              3, 6, 9, 12, 2, 5, 8, 11, 1, 4, 7, 10, 0, 3, 6);
+    __m256i by_low[3], attr_low[3], is_high[3];
     for (int h = 0; h < 3; ++h) {
-        alignas(32) uint8_t t[32];
-        for (int lo = 0; lo < 16; ++lo) t[lo] = t[16 + lo] = STEPS.v[0xD0 + 16 * h + lo];
-        by_low[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
+        by_low[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(VALUE_ATTRS.step[h]));
+        attr_low[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(VALUE_ATTRS.v[h]));
+        is_high[h] = _mm256_set1_epi8(static_cast<char>(0xD + h));
     }
-    const __m256i low4 = _mm256_set1_epi8(0x0F);
-    const __m256i has_off = _mm256_set1_epi16(256 * sizeof(Entry));
-    const __m256i k13 = _mm256_set1_epi16(13), magic = _mm256_set1_epi16(5042);
+    const __m256i low4 = _mm256_set1_epi8(0x0F), k13 = _mm256_set1_epi8(13);
+    const __m256i has_hi = _mm256_set1_epi8(static_cast<char>(256 * sizeof(Entry) >> 8));
+    // Colour tables in both lanes.
+    const __m256i tab_a =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.colours)));
+    const __m256i tab_b = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.colours + 16)));
+    // Everything is worked out with the stream's dwords in the order 0, 2,
+    // 4, 6, 1, 3, 5, 7: two levels of unpacking within lanes (four table
+    // bytes per stream byte) then give memory order. The steps (two bytes
+    // per stream byte, one level) go back to the qword order 0, 2, 1, 3.
+    const __m256i spread = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i to_qwords = _mm256_setr_epi32(0, 4, 2, 6, 1, 5, 3, 7);
+    const __m256i zero = _mm256_setzero_si256();
     for (uint32_t i = 0; i < count; i += 32) {
-        const __m256i ops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.base + i));
-        // Bytes 0-15 and 16-31 as 16-bit values.
-        const __m256i w0 = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(ops));
-        const __m256i w1 = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(ops, 1));
-        const __m256i m0 =
-            _mm256_sub_epi16(w0, _mm256_mullo_epi16(_mm256_mulhi_epu16(w0, magic), k13));
-        const __m256i m1 =
-            _mm256_sub_epi16(w1, _mm256_mullo_epi16(_mm256_mulhi_epu16(w1, magic), k13));
-        // packus works per lane: restore byte order with a qword permute.
-        const __m256i m = _mm256_permute4x64_epi64(_mm256_packus_epi16(m0, m1), 0xD8);
-        __m256i st = _mm256_shuffle_epi8(by_member, m);
+        const __m256i* q = reinterpret_cast<const __m256i*>(c.base + i);
+        const __m256i ops = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(q), spread);
+        const __m256i o = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.base + i + 1)), spread);
+        const __m256i o2 = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.base + i + 2)), spread);
         const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(ops, 4), low4);
         const __m256i lo = _mm256_and_si256(ops, low4);
-        for (int h = 0; h < 3; ++h)
-            st = _mm256_blendv_epi8(
-                st, _mm256_shuffle_epi8(by_low[h], lo),
-                _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(0xD + h))));
-        // Unpacking works per lane: with the qwords in the order 0, 2, 1, 3
-        // first, the unpacked halves come out in memory order.
-        const __m256i sq = _mm256_permute4x64_epi64(st, 0xD8);
+        __m256i m = _mm256_add_epi8(_mm256_shuffle_epi8(three_hi, hi), lo);
+        m = _mm256_min_epu8(m, _mm256_sub_epi8(m, k13));
+        m = _mm256_min_epu8(m, _mm256_sub_epi8(m, k13));
+        __m256i st = _mm256_shuffle_epi8(by_member, m);
+        __m256i attr = zero;
+        for (int h = 0; h < 3; ++h) {
+            const __m256i is_h = _mm256_cmpeq_epi8(hi, is_high[h]);
+            st = _mm256_blendv_epi8(st, _mm256_shuffle_epi8(by_low[h], lo), is_h);
+            attr =
+                _mm256_or_si256(attr, _mm256_and_si256(_mm256_shuffle_epi8(attr_low[h], lo), is_h));
+        }
+        const __m256i sq = _mm256_permutevar8x32_epi32(st, to_qwords);
         __m256i* sp = reinterpret_cast<__m256i*>(c.step + 2 * i);
         _mm256_store_si256(sp, _mm256_unpacklo_epi8(sq, sq));
         _mm256_store_si256(sp + 1, _mm256_unpackhi_epi8(sq, sq));
-        const __m256i o0 = _mm256_permute4x64_epi64(_mm256_slli_epi16(w0, 4), 0xD8);
-        const __m256i o1 = _mm256_permute4x64_epi64(_mm256_slli_epi16(w1, 4), 0xD8);
-        const __m256i h0 = _mm256_add_epi16(o0, has_off), h1 = _mm256_add_epi16(o1, has_off);
+        // Entries op * 16 + 4096 (a nibble pending, u even) and op * 16.
+        const __m256i el = _mm256_slli_epi16(lo, 4), eh = _mm256_add_epi8(hi, has_hi);
+        const __m256i wo_lo = _mm256_unpacklo_epi8(el, hi), wo_hi = _mm256_unpackhi_epi8(el, hi);
+        const __m256i we_lo = _mm256_unpacklo_epi8(el, eh), we_hi = _mm256_unpackhi_epi8(el, eh);
         __m256i* e = reinterpret_cast<__m256i*>(c.entry + 2 * i);
-        _mm256_store_si256(e, _mm256_unpacklo_epi16(h0, o0));
-        _mm256_store_si256(e + 1, _mm256_unpackhi_epi16(h0, o0));
-        _mm256_store_si256(e + 2, _mm256_unpacklo_epi16(h1, o1));
-        _mm256_store_si256(e + 3, _mm256_unpackhi_epi16(h1, o1));
+        _mm256_store_si256(e, _mm256_unpacklo_epi16(we_lo, wo_lo));
+        _mm256_store_si256(e + 1, _mm256_unpackhi_epi16(we_lo, wo_lo));
+        _mm256_store_si256(e + 2, _mm256_unpacklo_epi16(we_hi, wo_hi));
+        _mm256_store_si256(e + 3, _mm256_unpackhi_epi16(we_hi, wo_hi));
+        // The value parts of the byte forms: blends by the attribute bits
+        // (blendv tests bit 7, so each bit is shifted there in turn).
+        const __m256i a = attr, nl = _mm256_and_si256(o, low4);
+        const __m256i nh = _mm256_and_si256(_mm256_srli_epi16(o, 4), low4);
+        const __m256i tl =
+            _mm256_blendv_epi8(_mm256_shuffle_epi8(tab_a, nl), _mm256_shuffle_epi8(tab_b, nl),
+                               _mm256_slli_epi16(a, 1));
+        const __m256i th =
+            _mm256_blendv_epi8(_mm256_shuffle_epi8(tab_a, nh), _mm256_shuffle_epi8(tab_b, nh),
+                               _mm256_slli_epi16(a, 4));
+        __m256i vlo = _mm256_blendv_epi8(zero, tl, a);
+        vlo = _mm256_blendv_epi8(vlo, o, _mm256_slli_epi16(a, 2));
+        __m256i vhi = _mm256_blendv_epi8(zero, th, _mm256_slli_epi16(a, 3));
+        vhi = _mm256_blendv_epi8(vhi, o, _mm256_slli_epi16(a, 5));
+        vhi = _mm256_blendv_epi8(vhi, o2, _mm256_slli_epi16(a, 6));
+        const __m256i lo_w = _mm256_unpacklo_epi8(vlo, vhi), hi_w = _mm256_unpackhi_epi8(vlo, vhi);
+        __m256i* vp = reinterpret_cast<__m256i*>(c.value + 2 * i);
+        _mm256_store_si256(vp, _mm256_unpacklo_epi16(lo_w, lo_w));
+        _mm256_store_si256(vp + 1, _mm256_unpackhi_epi16(lo_w, lo_w));
+        _mm256_store_si256(vp + 2, _mm256_unpacklo_epi16(hi_w, hi_w));
+        _mm256_store_si256(vp + 3, _mm256_unpackhi_epi16(hi_w, hi_w));
+    }
+    // The steps of two: the step at u plus the one at u + 2, 3, 4 or 6.
+    const __m256i two = _mm256_set1_epi8(2), three = _mm256_set1_epi8(3),
+                  four = _mm256_set1_epi8(4);
+    for (uint32_t u = 0; u < 2 * count; u += 32) {
+        const __m256i* at = reinterpret_cast<const __m256i*>(c.step + u);
+        const __m256i s = _mm256_load_si256(at);
+        const uint8_t* b = c.step + u;
+        __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 6));
+        next = _mm256_blendv_epi8(next, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4)),
+                                  _mm256_cmpeq_epi8(s, four));
+        next = _mm256_blendv_epi8(next, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 3)),
+                                  _mm256_cmpeq_epi8(s, three));
+        next = _mm256_blendv_epi8(next, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2)),
+                                  _mm256_cmpeq_epi8(s, two));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(c.step2 + u), _mm256_add_epi8(s, next));
     }
 }
 
 #endif
 
-// One pair at w from the instruction at u.
-__attribute__((always_inline)) inline void pair(const Entry& e, size_t u, uint8_t* w,
-                                                const uint8_t* cb, unsigned& nb,
-                                                const uint16_t* vt) {
-    uint16_t ops;
-    std::memcpy(&ops, cb + (u >> 1) + 1, 2);
-    const unsigned o = ops;
-    // nb holds the byte whose high half is the pending nibble.
-    const unsigned idx = ((e.kind & 2) ? nb >> 4 : o) & e.imask;
-    // With no nibble pending (u odd) the operand's high half is what the
-    // next nibble instruction takes, if this one reads a nibble; if it does
-    // not, nothing is pending afterwards and the value is not used.
-    nb = (u & 1) ? o : nb;
-    const unsigned val = vt[e.vt + idx] | (o & e.wmask);
-    uint16_t x;
+// nb = pend when u is odd (no nibble pending before the instruction at u:
+// it takes the operand's low half and leaves the high one pending),
+// as a conditional move: the parity follows the stream's nibble forms and
+// is no pattern a branch could learn.
+__attribute__((always_inline)) inline void take_pending(size_t& nb, size_t u, size_t pend) {
+#if defined(CG_FAST_X86)
+    asm("test $1, %k[u]\n\tcmovnz %[p], %[nb]" : [nb] "+r"(nb) : [u] "r"(u), [p] "r"(pend) : "cc");
+#else
+    const size_t keep = (u & 1) - size_t{1};
+    nb = (nb & keep) | (pend & ~keep);
+#endif
+}
+
+// One pair at w from the instruction at u: the frame part placed, ORed with
+// the tabled value part, or for nibble forms with the nibble's value from
+// its row (tix); those note the nibble they leave pending.
+template <bool Nibble>
+__attribute__((always_inline)) inline void pair(const Entry& e, const CgChunk& c, size_t u,
+                                                uint8_t* w, size_t& nb, const char* vtb) {
+    uint16_t x, n = 0;
     std::memcpy(&x, w + e.off, 2);
-    const uint16_t out = static_cast<uint16_t>((((x & e.ma) * e.mul) >> 8) | val);
+    if (Nibble) {
+        // With none pending (u odd) the operand byte's low half is the
+        // nibble taken, its high half the one left pending.
+        const size_t o = c.base[(u >> 1) + 1];
+        size_t idx = nb;
+        take_pending(idx, u, 2 * (o & 15));
+        take_pending(nb, u, 2 * (o >> 4));
+        std::memcpy(&n, vtb + e.tix + idx, 2);
+    }
+    const uint16_t out = static_cast<uint16_t>((((x & e.ma) * e.mul) >> 8) | c.value[u] | n);
     std::memcpy(w, &out, 2);
 }
 
 // From here on no instruction reads before the buffer's start.
 constexpr ptrdiff_t EDGE = CG_COPY_DISTANCE[15];
 
-inline const Entry& entry_at(uint16_t offset) {
-    return *reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(TABLE.v) + offset);
+inline const Entry& entry_at(const CgChunk& c, uint16_t offset) {
+    return *reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(&c) + offset);
 }
 
 #if defined(CG_FAST_X86)
@@ -302,22 +416,28 @@ void fill_values(CgValues& t, const uint8_t* a, const uint8_t* b) {
     }
 }
 
-CgChunk fresh_state() {
-    CgChunk c;
-    c.values = FIXED;
-    return c;
-}
+static_assert(offsetof(CgChunk, desc) == 0);
 
 }  // namespace
 
+void cg_fast_init(CgChunk& c) {
+    std::memcpy(c.desc, TABLE.v, sizeof c.desc);
+    c.values = FIXED;
+}
+
 CgChunk& cg_fast_state() {
-    // The literal placements never change; each stream fills the rest.
-    static thread_local CgChunk state = fresh_state();
+    static thread_local CgChunk state = [] {
+        CgChunk c;
+        cg_fast_init(c);
+        return c;
+    }();
     return state;
 }
 
 void cg_fast_begin(CgChunk& c, const uint8_t* a, const uint8_t* b) {
     fill_values(c.values, a, b);
+    std::memcpy(c.colours, a, 16);
+    std::memcpy(c.colours + 16, b, 16);
     c.base = nullptr;
     c.bytes = c.ulim = 0;
 }
@@ -326,12 +446,15 @@ bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTable
     c.base = base;
     c.bytes = bytes;
     c.ulim = 2 * bytes;
-    // Entries up to 16 past the last start (the second of two instructions
-    // and its step), all inside the 48 bytes that follow.
-    const uint32_t count = (bytes + 16 + 31) & ~31u;
+    // Entries for 8 bytes past the last start (the second of two
+    // instructions and its step), steps for 3 more (the steps of two); the
+    // vector form reads 2 bytes past its count, all inside the 48 bytes that
+    // follow.
+    const uint32_t count = (bytes + 11 + 31) & ~31u;
     switch (form) {
         case CgTableForm::Scalar:
             chunk_scalar(c, 0, bytes + 16);
+            steps2_scalar(c, 2 * bytes + 16);
             return true;
 #if defined(CG_FAST_X86)
         case CgTableForm::Avx2:
@@ -353,16 +476,12 @@ void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes) {
 
 namespace {
 
-// One instruction of any kind at u. Returns false, with nothing done, for
-// one the fast path leaves to the caller.
-__attribute__((always_inline)) inline bool one(const Entry& e0, size_t u, uint8_t*& d,
-                                               const uint8_t* cb, unsigned& nb, const uint16_t* vt,
-                                               const uint8_t* dhi, const uint8_t* end) {
-    if (e0.kind & 1) {
-        pair(e0, u, d, cb, nb, vt);
-        d += 2;
-        return true;
-    }
+// One instruction of any kind but K_PAIR at u. Returns false, with nothing
+// done, for one the fast path leaves to the caller.
+__attribute__((always_inline)) inline bool other(const Entry& e0, const CgChunk& c, size_t u,
+                                                 uint8_t*& d, const uint8_t* cb, size_t& nb,
+                                                 const char* vtb, const uint8_t* dhi,
+                                                 const uint8_t* end) {
     const uint32_t dist = static_cast<uint32_t>(-e0.off);
     if (e0.kind == K_COPY) {
         if (dist >= 16) {
@@ -383,26 +502,32 @@ __attribute__((always_inline)) inline bool one(const Entry& e0, size_t u, uint8_
         d += e0.vt;
         return true;
     }
+    if (e0.kind & 1) {
+        pair<true>(e0, c, u, d, nb, vtb);
+        d += 2;
+        return true;
+    }
     uint16_t ops;
     std::memcpy(&ops, cb + (u >> 1) + 1, 2);
     if (e0.kind == K_LONG) {
         const unsigned m = e0.vt;
         uint32_t len;
         if (m < 10)
-            len = 2 * (2 * (((u & 1) ? ops : nb >> 4) & 15) + 1 + m);
+            len = 2 * (2 * (((u & 1) ? ops : nb >> 1) & 15) + 1 + m);
         else if (m < 12)
             len = 2 * (2 * static_cast<uint32_t>(ops & 0xFF) + 31 + m);
         else
             len = 2 * static_cast<uint32_t>(ops);
         if (len > static_cast<size_t>(end - d)) return false;
-        if (m < 10 && (u & 1)) nb = ops;
+        if (m < 10) take_pending(nb, u, 2u * ((ops >> 4) & 15));
         cg_copy_back_any(d, dist, len);
         d += len;
         return true;
     }
     if (e0.kind == K_SKIP || e0.kind == K_SKIPW) {
         const uint32_t n = e0.kind == K_SKIP ? 2u * (ops & 0xFF) : ops;
-        if (n > static_cast<size_t>(dhi - d)) return false;
+        // dest may lie a pair past dhi here (see run_loop).
+        if (static_cast<ptrdiff_t>(n) > dhi - d) return false;
         d += n;
         return true;
     }
@@ -420,22 +545,37 @@ template <bool Edge>
 void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& nib_io,
               const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
     const uint8_t* const cb = c.base;
-    const uint16_t* const vt = c.values.v;
+    const char* const vtb = reinterpret_cast<const char*>(c.values.v);
     size_t u = static_cast<size_t>(2 * (p_io - cb) + 1 - (nib_io >> 4));
-    unsigned nb = (nib_io & 15) << 4;
+    size_t nb = 2 * (nib_io & 15);
     uint8_t* d = d_io;
     while (u < c.ulim && d <= dhi) {
-        const Entry& e0 = entry_at(c.entry[u]);
+        const Entry& e0 = entry_at(c, c.entry[u]);
         const size_t u1 = u + c.step[u];
-        const Entry& e1 = entry_at(c.entry[u1]);
-        const size_t u2 = u1 + c.step[u1];
+        const Entry& e1 = entry_at(c, c.entry[u1]);
+        const size_t u2 = u + c.step2[u];
         if (Edge && (d - start >= EDGE || (d - start) + e0.off < 0)) break;
-        if (!one(e0, u, d, cb, nb, vt, dhi, end)) break;
-        if (d > dhi || (Edge && (d - start) + e1.off < 0)) {
+        if (e0.kind == K_PAIR) {
+            pair<false>(e0, c, u, d, nb, vtb);
+            d += 2;
+        } else {
+            if (!other(e0, c, u, d, cb, nb, vtb, dhi, end)) break;
+            if (d > dhi) {
+                u = u1;
+                break;
+            }
+        }
+        // After a pair dest is at most dhi + 2: every instruction but the
+        // long copies (which check against end) and skips (against dhi)
+        // writes at most 16 bytes, still inside the buffer.
+        if (Edge && (d - start) + e1.off < 0) {
             u = u1;
             break;
         }
-        if (!one(e1, u1, d, cb, nb, vt, dhi, end)) {
+        if (e1.kind == K_PAIR) {
+            pair<false>(e1, c, u1, d, nb, vtb);
+            d += 2;
+        } else if (!other(e1, c, u1, d, cb, nb, vtb, dhi, end)) {
             u = u1;
             break;
         }
@@ -443,7 +583,7 @@ void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& 
     }
     p_io = cb + (u >> 1);
     d_io = d;
-    nib_io = (~u & 1) ? (0x10 | ((nb >> 4) & 15)) : 0;
+    nib_io = (~u & 1) ? (0x10 | (nb >> 1)) : 0;
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // The CG decoder's fast path: instructions whose reads and writes lie well
-// inside the buffer and the stream, walked with one table load per step.
+// inside the buffer and the stream, walked with one table load per two
+// instructions.
 //
 // Position: u = 2 * (byte - chunk start) + 1 - has, where `has` says a nibble
 // is pending. Every opcode moves u by an amount fixed by the opcode alone (no
 // operand 2, nibble 3, byte 4, two bytes 6), so per chunk of the stream the
 // step and the descriptor of every byte, as if it were an opcode, can be
 // tabled ahead for both parities: the next instruction is then one load
-// away, not an opcode load and a descriptor load.
+// away, not an opcode load and a descriptor load. The pass also works out
+// the value part of each position's pair from its operand bytes (for the
+// forms whose operand is a byte or two; a nibble may be the pending one,
+// known only when the walk gets there), and the step of two instructions:
+// a pair is then a frame load, a placement and an OR, and the walk's chain
+// of loads and adds is one link per two instructions.
 #pragma once
 
 #include <cstddef>
@@ -20,16 +26,38 @@ struct CgValues {
     uint16_t v[16 + 7 * 256 + 6 * 16];
 };
 
+// What the fast path does with one opcode, given whether a nibble is
+// pending (see cg_fast.cpp).
+struct CgDesc {
+    int16_t off = 0;    // frame load at dest + off (copies: minus the distance)
+    uint16_t tix = 0;   // pairs: byte offset of the pending nibble's row of values
+    uint32_t ma = 0;    // frame bytes taken
+    uint32_t mul = 0;   // their placement, times 256
+    uint16_t vt = 0;    // value table base; copies: the length (K_LONG: the member)
+    uint8_t imask = 0;  // operand bits that index the value table
+    uint8_t kind = 0;
+};
+
 struct CgChunk {
-    CgValues values;  // the stream's pair values
+    // Per (has, opcode), first in the record: the entries are byte offsets
+    // from its start, so that a descriptor's fields are one load each.
+    CgDesc desc[512];
+    CgValues values;      // the stream's pair values
+    uint8_t colours[32];  // its colour tables A and B
     const uint8_t* base = nullptr;
     uint32_t bytes = 0;  // instructions starting in [base, base + bytes) run here
     uint32_t ulim = 0;   // 2 * bytes
     alignas(64) uint8_t step[2 * CG_CHUNK + 128];
+    alignas(64) uint8_t step2[2 * CG_CHUNK + 128];  // the steps of two instructions
     alignas(64) uint16_t entry[2 * CG_CHUNK + 128];
+    alignas(64) uint16_t value[2 * CG_CHUNK + 128];  // the pair's value part
 };
 
-// This thread's fast-path state, the literal part of its values filled.
+// Fills what never changes: the descriptors and the literal part of the
+// values (cg_fast_run takes only a record set up so).
+void cg_fast_init(CgChunk& c);
+
+// This thread's fast-path state, set up by cg_fast_init.
 CgChunk& cg_fast_state();
 
 // Starts a stream with colour tables a and b: fills the values that come
@@ -41,7 +69,8 @@ void cg_fast_begin(CgChunk& c, const uint8_t* a, const uint8_t* b);
 void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes);
 
 // The same with one form of the table fill (false: not on this processor).
-// Every form fills the same entries: step and entry for u < 2 * bytes + 16.
+// Every form fills the same entries: step, step2, entry and value for
+// u < 2 * bytes + 16.
 enum class CgTableForm { Scalar, Avx2 };
 bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTableForm form);
 
