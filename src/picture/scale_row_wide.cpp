@@ -161,8 +161,9 @@ WIDE inline __attribute__((always_inline)) __m256i gather_block(const ScalePlanB
     return _mm256_shuffle_epi8(load_lanes(w0, src + blk.base[1]), c);
 }
 
-// The plan's blocks, the last one ending at the row's end. One counter:
-// the destination moves 32 bytes a block and the plan 64.
+// The plan's blocks: the first at the row's start, the middle ones at
+// 32 b - shift, the last ending at the row's end. One counter for the
+// middle ones: the destination moves 32 bytes a block and the plan 64.
 template <bool Keyed, ScalePlanKind Kind>
 WIDE inline __attribute__((always_inline)) void gather_blocks(const ScalePlan& plan,
                                                               const uint8_t* src, uint8_t* dst,
@@ -170,12 +171,16 @@ WIDE inline __attribute__((always_inline)) void gather_blocks(const ScalePlan& p
     // The plan's fields in locals: the stores through dst could alias them.
     const uint8_t* const blocks = reinterpret_cast<const uint8_t*>(plan.block);
     const size_t end = static_cast<size_t>(plan.blocks - 1) * PLAN_BLOCK;
+    const size_t shift = plan.shift;
     static_assert(sizeof(ScalePlanBlock) == 2 * PLAN_BLOCK);
     auto at = [&](size_t j) -> const ScalePlanBlock& {
         return *reinterpret_cast<const ScalePlanBlock*>(blocks + 2 * j);
     };
-    for (size_t j = 0; j < end; j += PLAN_BLOCK)
-        put32<Keyed>(dst + j, gather_block<Kind>(at(j), src), keys);
+    if (end != 0) {
+        put32<Keyed>(dst, gather_block<Kind>(at(0), src), keys);
+        for (size_t j = PLAN_BLOCK; j < end; j += PLAN_BLOCK)
+            put32<Keyed>(dst + (j - shift), gather_block<Kind>(at(j), src), keys);
+    }
     put32<Keyed>(dst + count - PLAN_BLOCK, gather_block<Kind>(at(end), src), keys);
 }
 
@@ -209,7 +214,7 @@ template <bool Keyed>
 __attribute__((noinline)) WIDE void scale_planned_slow(const uint8_t* src, uint8_t* dst,
                                                        uint32_t count, int64_t step, uint8_t key) {
     if (step != 65536 && step != 32768 && step != -65536) {
-        const ScalePlan* plan = scale_plan_find(step, count);
+        const ScalePlan* plan = scale_plan_find(step, count, scale_plan_shift(dst, count));
         if (plan && !scale_plan_meets(*plan, src, dst)) {
             gather<Keyed>(*plan, src, dst, count, _mm256_set1_epi8(static_cast<char>(key)));
             return;
@@ -219,15 +224,16 @@ __attribute__((noinline)) WIDE void scale_planned_slow(const uint8_t* src, uint8
 }
 
 // Rows of the plan used last (all rows of one zoom after its first) go
-// straight to the gather: one compare of step and count, one of the
-// destination's distance from the source. Rows that write what they read
-// go on to the per-byte loop through the slow path.
+// straight to the gather: one compare each of step, count and shift, one of
+// the destination's distance from the source. Rows that write what they
+// read go on to the per-byte loop through the slow path.
 template <bool Keyed>
 WIDE inline __attribute__((always_inline)) bool last_plan_row(const uint8_t* src, uint8_t* dst,
                                                               uint32_t count, int64_t step,
                                                               uint8_t key) {
     const ScalePlan* plan = scale_plan_last;
-    if (plan->step != step || plan->count != count || scale_plan_meets(*plan, src, dst))
+    if (plan->step != step || plan->count != count || plan->shift != scale_plan_shift(dst, count) ||
+        scale_plan_meets(*plan, src, dst))
         return false;
     gather<Keyed>(*plan, src, dst, count, _mm256_set1_epi8(static_cast<char>(key)));
     return true;
@@ -264,6 +270,7 @@ WIDE inline __attribute__((always_inline)) void gather_group(const ScalePlan& pl
                                                              __m256i keys) {
     const uint8_t* const blocks = reinterpret_cast<const uint8_t*>(plan.block);
     const size_t end = static_cast<size_t>(plan.blocks - 1) * PLAN_BLOCK;
+    const size_t shift = plan.shift;
     const __m256i flip = _mm256_set1_epi8(-128);
     auto block = [&](size_t j, size_t at) WIDE __attribute__((always_inline)) {
         const ScalePlanBlock& blk = *reinterpret_cast<const ScalePlanBlock*>(blocks + 2 * j);
@@ -274,7 +281,10 @@ WIDE inline __attribute__((always_inline)) void gather_group(const ScalePlan& pl
             put32<Keyed>(dst[r] + at, gather_held<Kind>(c, cf, b0, b1, src[r]), keys);
         }
     };
-    for (size_t j = 0; j < end; j += PLAN_BLOCK) block(j, j);
+    if (end != 0) {
+        block(0, 0);
+        for (size_t j = PLAN_BLOCK; j < end; j += PLAN_BLOCK) block(j, j - shift);
+    }
     block(end, count - PLAN_BLOCK);
 }
 
@@ -341,8 +351,11 @@ WIDE void rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
                           WIDE { mirror_blocks<Keyed>(s, d, count, keys); });
         return;
     }
-    const ScalePlan* plan =
-        step == 65536 || step == 32768 || step == -65536 ? nullptr : scale_plan_find(step, count);
+    // Destination rows a whole number of blocks apart share their alignment.
+    const uint32_t shift = job.dst_pitch % PLAN_BLOCK == 0 ? scale_plan_shift(job.dst, count) : 0;
+    const ScalePlan* plan = step == 65536 || step == 32768 || step == -65536
+                                ? nullptr
+                                : scale_plan_find(step, count, shift);
     if (!plan) {
         each_row(job, [&](const uint8_t* s, uint8_t* d)
                           WIDE { scale_generic<Keyed>(s, d, count, step, key); });

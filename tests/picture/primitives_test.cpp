@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,37 @@ TEST(ScaleRow, CachedPlansFollowEachStepAndCount) {
                 for (bool keyed : {true, false}) check_row(impl, st, 200 + round, keyed, round);
             for (size_t i = 0; i < 12; ++i)
                 check_row(impl, steps[i % 2], 300, i % 3 == 0, static_cast<uint32_t>(i));
+        }
+    }
+}
+
+// Plans place their middle blocks by the destination's alignment: every
+// alignment in turn, then alternating ones with the same step and count.
+TEST(ScaleRow, EveryDestinationAlignmentMatchesTheAccumulator) {
+    const Step steps[] = {{0x6DB6, 1}, {0xB6DB, 0}, {0x6DB6, -2}, {0x1111, 2}, {0x4925, -1}};
+    static const std::vector<uint8_t> source = patterned(4000, 5);
+    const uint8_t* src = source.data() + 2000;
+    for (const ScaleImpl& impl : scale_impls()) {
+        for (Step st : steps) {
+            for (uint32_t count : {32u, 33u, 63u, 64u, 65u, 100u, 640u}) {
+                for (uint32_t turn = 0; turn < 64; ++turn) {
+                    const uint32_t offset = turn < 32 ? turn : (turn % 2) * 17 + (turn % 3);
+                    alignas(32) uint8_t out[640 + 96];
+                    std::fill(std::begin(out), std::end(out), 0xA5);
+                    uint8_t want[sizeof out];
+                    std::copy(std::begin(out), std::end(out), want);
+                    const bool keyed = turn % 4 == 1;
+                    if (keyed)
+                        impl.keyed(src, out + 32 + offset, count, st.frac, st.whole, source[2003]);
+                    else
+                        impl.plain(src, out + 32 + offset, count, st.frac, st.whole);
+                    reference_scale(src, want + 32 + offset, count, st.frac, st.whole, keyed,
+                                    source[2003]);
+                    ASSERT_TRUE(std::equal(std::begin(out), std::end(out), want))
+                        << impl.name << " step " << std::hex << step_of(st) << std::dec << " count "
+                        << count << " offset " << offset << " keyed " << keyed;
+                }
+            }
         }
     }
 }
