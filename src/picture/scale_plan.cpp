@@ -37,16 +37,16 @@ struct Lanes {
 // bytes apart (the second lane's 16 bytes after the first's), so that a
 // block is read as two 32-byte loads 16 bytes apart; sets those bases if so.
 bool pair_windows(Lanes& l, uint32_t blocks, int32_t row_lo, int32_t row_hi) {
-    bool ok = true;
+    int32_t ok = 1;
     for (uint32_t b = 0; b < blocks; ++b) {
         int32_t base = l.lo[0][b];
         base = l.lo[1][b] - 16 < base ? l.lo[1][b] - 16 : base;
         base = row_hi - 47 < base ? row_hi - 47 : base;
-        ok &= base >= row_lo && base >= l.hi[0][b] - 31 && base >= l.hi[1][b] - 47;
+        ok &= (base >= row_lo) & (base >= l.hi[0][b] - 31) & (base >= l.hi[1][b] - 47);
         l.base[0][b] = base;
         l.base[1][b] = base + 16;
     }
-    return ok;
+    return ok != 0;
 }
 
 // Byte j of a lane whose first source position is start (16.16) reads
