@@ -4,7 +4,10 @@
 // whose destination meets the bytes it reads takes the per-byte loop.
 // Whole rows of a block or more are done in blocks, the last one ending at
 // the row's end and overlapping the one before; doing a byte twice gives
-// the same result because the source is not written.
+// the same result because the source is not written. A job of many rows
+// (scale_rows) settles the form, the plan and the overlap test once, and
+// gathers four rows at a time block by block when no row can see another's
+// writes.
 #include "picture/row_bytes.h"
 #include "picture/scale_plan.h"
 #include "picture/scale_row.h"
@@ -308,11 +311,9 @@ WIDE void gather_rows(const ScaleRows& job, const ScalePlan& plan, __m256i keys)
             gather_group<Keyed, Kind, GROUP>(plan, s, d, count, keys);
         }
     }
-    for (; i < rows; ++i) {
-        const uint8_t* s[1] = {scale_rows_src(job, i)};
-        uint8_t* d[1] = {scale_rows_dst(job, i)};
-        gather_group<Keyed, Kind, 1>(plan, s, d, count, keys);
-    }
+    for (; i < rows; ++i)
+        gather_blocks<Keyed, Kind>(plan, scale_rows_src(job, i), scale_rows_dst(job, i), count,
+                                   keys);
 }
 
 // Every row of a job through one row function, first row to last.
