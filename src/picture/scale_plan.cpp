@@ -101,8 +101,7 @@ PLAN_BUILD void build_plan(ScalePlan& plan, int64_t step, uint32_t count, uint32
     plan.count = count;
     plan.shift = shift;
     // The first block, then one per 32 bytes up to the one ending at count.
-    plan.blocks =
-        count < PLAN_BLOCK ? 0 : 1 + (count - PLAN_BLOCK + shift + PLAN_BLOCK - 1) / PLAN_BLOCK;
+    plan.blocks = count < PLAN_BLOCK ? 0 : scale_plan_blocks(count, shift);
     const uint32_t blocks = plan.blocks ? plan.blocks : 1;
     plan.meet_first = row_lo - static_cast<int64_t>(count) + 1;
     plan.meet_span = static_cast<uint64_t>(row_hi - row_lo + count);

@@ -64,9 +64,20 @@ extern constinit thread_local const ScalePlan* scale_plan_last;
 // one window. Sets scale_plan_last.
 const ScalePlan* scale_plan_find(int64_t step, uint32_t count, uint32_t shift);
 
-// The shift that stores the middle blocks of a row at dst aligned.
+// Blocks of a row of count >= 32 bytes with this shift.
+inline uint32_t scale_plan_blocks(uint32_t count, uint32_t shift) {
+    return 1 + (count - PLAN_BLOCK + shift + PLAN_BLOCK - 1) / PLAN_BLOCK;
+}
+
+// The shift that stores the middle blocks of a row at dst aligned, where
+// that costs no more than one block in eight (short rows keep shift 0
+// unless it adds no block).
 inline uint32_t scale_plan_shift(const uint8_t* dst, uint32_t count) {
-    return count < PLAN_BLOCK ? 0 : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dst) & 31);
+    if (count < PLAN_BLOCK) return 0;
+    const uint32_t shift = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dst) & 31);
+    if (count >= 8 * PLAN_BLOCK || scale_plan_blocks(count, shift) == scale_plan_blocks(count, 0))
+        return shift;
+    return 0;
 }
 
 // Destination offset of block b of a plan with blocks >= 1.
