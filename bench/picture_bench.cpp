@@ -12,6 +12,7 @@
 #include "authoring/png_io.h"
 #include "picture/cg.h"
 #include "picture/frame_buffer.h"
+#include "picture/scale_rows.h"
 
 namespace {
 
@@ -208,6 +209,69 @@ void BM_scale_row_0_7x_new_step(benchmark::State& state) {
     rect_bytes(state);
 }
 
+// The same rows through scale_rows in one call, as zoom now draws them: the
+// source row of each destination row given as zoom computes it (here row r
+// from row r, the same rows as scale_bench).
+ScaleRows rows_job(uint32_t w, int32_t step) {
+    static const std::vector<int32_t> src_rows = [] {
+        std::vector<int32_t> v(ROWS);
+        for (uint32_t r = 0; r < ROWS; ++r) v[r] = static_cast<int32_t>(r);
+        return v;
+    }();
+    return ScaleRows{fb_at(0) + (step < 0 ? 639 : 0),
+                     FB_PITCH,
+                     src_rows.data(),
+                     fb_at(200),
+                     FB_PITCH,
+                     ROWS,
+                     w,
+                     static_cast<uint32_t>(step) & 0xFFFF,
+                     step >> 16};
+}
+
+template <bool Keyed>
+void scale_rows_bench(benchmark::State& state, int32_t step) {
+    const ScaleRows job = rows_job(static_cast<uint32_t>(state.range(0)), step);
+    for (auto _ : state) {
+        if (Keyed)
+            scale_rows_keyed(job, 0);
+        else
+            scale_rows(job);
+        benchmark::ClobberMemory();
+    }
+    rect_bytes(state);
+}
+
+void BM_scale_rows_1x(benchmark::State& s) {
+    scale_rows_bench<false>(s, 0x10000);
+}
+void BM_scale_rows_keyed_1x(benchmark::State& s) {
+    scale_rows_bench<true>(s, 0x10000);
+}
+void BM_scale_rows_2x(benchmark::State& s) {
+    scale_rows_bench<false>(s, 0x8000);
+}
+void BM_scale_rows_mirror(benchmark::State& s) {
+    scale_rows_bench<false>(s, -0x10000);
+}
+void BM_scale_rows_0_7x(benchmark::State& s) {
+    scale_rows_bench<false>(s, 0x16DB6);
+}
+void BM_scale_rows_keyed_0_7x(benchmark::State& s) {
+    scale_rows_bench<true>(s, 0x16DB6);
+}
+
+// As BM_scale_row_0_7x_new_step, through scale_rows.
+void BM_scale_rows_0_7x_new_step(benchmark::State& state) {
+    const uint32_t w = static_cast<uint32_t>(state.range(0));
+    uint32_t turn = 0;
+    for (auto _ : state) {
+        scale_rows(rows_job(w, 0x16DB6 + static_cast<int32_t>(turn++ % 64) * 97));
+        benchmark::ClobberMemory();
+    }
+    rect_bytes(state);
+}
+
 BENCHMARK(BM_copy_rect)->Arg(16)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_copy_rows_memcpy)->Arg(16)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_fill_rect)->Arg(16)->Arg(64)->Arg(320)->Arg(640);
@@ -219,5 +283,12 @@ BENCHMARK(BM_scale_row_2x)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_scale_row_mirror)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_scale_row_0_7x)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_scale_row_0_7x_new_step)->Arg(64)->Arg(320)->Arg(640);
+BENCHMARK(BM_scale_rows_1x)->Arg(64)->Arg(320)->Arg(640);
+BENCHMARK(BM_scale_rows_keyed_1x)->Arg(64)->Arg(320)->Arg(640);
+BENCHMARK(BM_scale_rows_2x)->Arg(64)->Arg(320)->Arg(640);
+BENCHMARK(BM_scale_rows_mirror)->Arg(64)->Arg(320)->Arg(640);
+BENCHMARK(BM_scale_rows_0_7x)->Arg(64)->Arg(320)->Arg(640);
+BENCHMARK(BM_scale_rows_keyed_0_7x)->Arg(64)->Arg(320)->Arg(640);
+BENCHMARK(BM_scale_rows_0_7x_new_step)->Arg(64)->Arg(320)->Arg(640);
 
 }  // namespace

@@ -2,14 +2,16 @@
 // keyed (source bytes equal to the key are not drawn).
 //
 // Every destination row whose reads and writes lie wholly inside the frame
-// buffer goes through scale_row / scale_row_keyed. A row that crosses the
-// buffer's start or end is drawn pixel by pixel at exactly the positions the
-// stepping gives, skipping each pixel whose destination or source byte lies
-// outside the buffer (a source outside counts as not drawn).
+// buffer goes through scale_rows / scale_rows_keyed, runs of such rows in
+// one call. A row that crosses the buffer's start or end is drawn pixel by
+// pixel at exactly the positions the stepping gives, skipping each pixel
+// whose destination or source byte lies outside the buffer (a source
+// outside counts as not drawn).
 #include "interpreter/commands.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/rect_rows.h"
 #include "picture/frame_buffer.h"
+#include "picture/scale_rows.h"
 
 namespace {
 
@@ -67,22 +69,52 @@ void draw_clipped_row(const ZoomRow& row) {
     }
 }
 
-void draw_row(const ZoomRow& row) {
-    const int64_t last_source = source_of(row, row.count - 1);
-    if (row.dst >= 0 && row.dst + row.count <= FB_BYTES && inside(row.src) && inside(last_source)) {
-        const uint32_t step_frac = static_cast<uint32_t>(row.step) & 0xFFFF;
-        const int32_t step_int = row.step >> 16;
-        const uint32_t count = static_cast<uint32_t>(row.count);
-        if (row.keyed) {
-            scale_row_keyed(frame_buffer + row.src, frame_buffer + row.dst, count, step_frac,
-                            step_int, row.key);
-        } else {
-            scale_row(frame_buffer + row.src, frame_buffer + row.dst, count, step_frac, step_int);
-        }
-        return;
-    }
-    draw_clipped_row(row);
+bool wholly_inside(const ZoomRow& row) {
+    return row.dst >= 0 && row.dst + row.count <= FB_BYTES && inside(row.src) &&
+           inside(source_of(row, row.count - 1));
 }
+
+// Consecutive destination rows that lie wholly inside the buffer, drawn by
+// one scale_rows call: same count and step, destinations 640 bytes apart,
+// each with its own source row.
+class RowBatch {
+public:
+    void add(const ZoomRow& row) {
+        if (rows_ == 0) {
+            first_ = row;
+        } else if (rows_ == BATCH_ROWS) {
+            flush();
+            first_ = row;
+        }
+        // Source offsets of rows inside the buffer differ by less than
+        // FB_BYTES, a whole number of rows.
+        src_rows_[rows_++] = static_cast<int32_t>((row.src - first_.src) / FB_PITCH);
+    }
+
+    void flush() {
+        if (rows_ == 0) return;
+        const ScaleRows job{frame_buffer + first_.src,
+                            FB_PITCH,
+                            src_rows_,
+                            frame_buffer + first_.dst,
+                            FB_PITCH,
+                            rows_,
+                            static_cast<uint32_t>(first_.count),
+                            static_cast<uint32_t>(first_.step) & 0xFFFF,
+                            first_.step >> 16};
+        if (first_.keyed)
+            scale_rows_keyed(job, first_.key);
+        else
+            scale_rows(job);
+        rows_ = 0;
+    }
+
+private:
+    static constexpr uint32_t BATCH_ROWS = 128;
+    ZoomRow first_{};
+    int32_t src_rows_[BATCH_ROWS];
+    uint32_t rows_ = 0;
+};
 
 }  // namespace
 
@@ -121,6 +153,7 @@ void cmd_zoom() {
     // Only the destination rows that touch the buffer can draw anything.
     const int64_t dst_start = int64_t{dy} * FB_PITCH + dx;
     const RowRange touched = intersect({0, rows - 1}, touching_rows(dst_start, columns));
+    RowBatch batch;
     for (int64_t r = touched.first; r <= touched.last; ++r) {
         // ypos after r rows, wrapping in 32 bits; its whole part truncates
         // toward zero.
@@ -128,6 +161,12 @@ void cmd_zoom() {
             static_cast<int32_t>(static_cast<uint32_t>(r) * static_cast<uint32_t>(ystep));
         row.dst = dst_start + r * FB_PITCH;
         row.src = (int64_t{sy} + ypos / 65536) * FB_PITCH + sx;
-        draw_row(row);
+        if (wholly_inside(row)) {
+            batch.add(row);
+        } else {
+            batch.flush();  // rows are drawn in order
+            draw_clipped_row(row);
+        }
     }
+    batch.flush();
 }

@@ -51,8 +51,13 @@ void copy_row_repeating(const uint8_t* src, uint8_t* dst, uint32_t width, uint32
 void scale_row_resolve(const uint8_t*, uint8_t*, uint32_t, uint32_t, int32_t);
 void scale_row_keyed_resolve(const uint8_t*, uint8_t*, uint32_t, uint32_t, int32_t, uint32_t);
 
+void scale_rows_resolve(const ScaleRows&);
+void scale_rows_keyed_resolve(const ScaleRows&, uint32_t);
+
 std::atomic<ScaleRowFn> scale_row_impl{scale_row_resolve};
 std::atomic<ScaleRowKeyedFn> scale_row_keyed_impl{scale_row_keyed_resolve};
+std::atomic<ScaleRowsFn> scale_rows_impl{scale_rows_resolve};
+std::atomic<ScaleRowsKeyedFn> scale_rows_keyed_impl{scale_rows_keyed_resolve};
 
 void scale_row_resolve(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                        int32_t step_int) {
@@ -69,6 +74,19 @@ void scale_row_keyed_resolve(const uint8_t* src, uint8_t* dst, uint32_t count, u
     fn(src, dst, count, step_frac, step_int, key);
 }
 
+void scale_rows_resolve(const ScaleRows& job) {
+    ScaleRowsFn fn = scale_row_wide_available() ? scale_rows_wide : scale_rows_portable;
+    scale_rows_impl.store(fn, std::memory_order_relaxed);
+    fn(job);
+}
+
+void scale_rows_keyed_resolve(const ScaleRows& job, uint32_t key) {
+    ScaleRowsKeyedFn fn =
+        scale_row_wide_available() ? scale_rows_keyed_wide : scale_rows_keyed_portable;
+    scale_rows_keyed_impl.store(fn, std::memory_order_relaxed);
+    fn(job, key);
+}
+
 }  // namespace
 
 void scale_row(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
@@ -81,6 +99,16 @@ void scale_row_keyed(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t 
                      int32_t step_int, uint32_t key) {
     if (count == 0) return;
     scale_row_keyed_impl.load(std::memory_order_relaxed)(src, dst, count, step_frac, step_int, key);
+}
+
+void scale_rows(const ScaleRows& job) {
+    if (job.rows == 0 || job.count == 0) return;
+    scale_rows_impl.load(std::memory_order_relaxed)(job);
+}
+
+void scale_rows_keyed(const ScaleRows& job, uint32_t key) {
+    if (job.rows == 0 || job.count == 0) return;
+    scale_rows_keyed_impl.load(std::memory_order_relaxed)(job, key);
 }
 
 void copy_rect(const uint8_t* src, uint8_t* dst, uint32_t width, uint32_t height) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "picture/scale_rows.h"
+
 // The signed 16.16 step: step_int whole bytes plus the low 16 bits of
 // step_frac in 1/65536.
 inline int64_t scale_step(uint32_t step_frac, int32_t step_int) {
@@ -45,17 +47,56 @@ inline bool scale_overlaps(const uint8_t* src, const uint8_t* dst, uint32_t coun
     return lo <= d1 && d0 <= hi;
 }
 
+// Whether no row of the job writes a byte that any row reads: the span of
+// all destination rows against the span of all source reads, so that the
+// rows may take their forms without a test per row.
+inline bool scale_rows_apart(const ScaleRows& job, int64_t step) {
+    const int64_t last = (static_cast<int64_t>(job.count - 1) * step) >> 16;  // floor
+    int32_t first_row = job.src_rows[0], last_row = job.src_rows[0];
+    for (uint32_t i = 1; i < job.rows; ++i) {
+        first_row = job.src_rows[i] < first_row ? job.src_rows[i] : first_row;
+        last_row = job.src_rows[i] > last_row ? job.src_rows[i] : last_row;
+    }
+    const int64_t a = first_row * static_cast<int64_t>(job.src_pitch);
+    const int64_t b = last_row * static_cast<int64_t>(job.src_pitch);
+    const int64_t src = reinterpret_cast<intptr_t>(job.src);
+    const int64_t read_lo = src + (a < b ? a : b) + (last < 0 ? last : 0);
+    const int64_t read_hi = src + (a < b ? b : a) + (last > 0 ? last : 0);
+    const int64_t rows = static_cast<int64_t>(job.rows - 1) * job.dst_pitch;
+    const int64_t dst = reinterpret_cast<intptr_t>(job.dst);
+    const int64_t write_lo = dst + (rows < 0 ? rows : 0);
+    const int64_t write_hi = dst + (rows > 0 ? rows : 0) + job.count - 1;
+    return read_hi < write_lo || write_hi < read_lo;
+}
+
+// Row i's first source byte and first destination byte.
+inline const uint8_t* scale_rows_src(const ScaleRows& job, uint32_t i) {
+    return job.src + job.src_rows[i] * job.src_pitch;
+}
+inline uint8_t* scale_rows_dst(const ScaleRows& job, uint32_t i) {
+    return job.dst + static_cast<intptr_t>(i) * job.dst_pitch;
+}
+
 // Same arguments as the public functions; count is at least 1.
 using ScaleRowFn = void (*)(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                             int32_t step_int);
 using ScaleRowKeyedFn = void (*)(const uint8_t* src, uint8_t* dst, uint32_t count,
                                  uint32_t step_frac, int32_t step_int, uint32_t key);
+using ScaleRowsFn = void (*)(const ScaleRows& job);
+using ScaleRowsKeyedFn = void (*)(const ScaleRows& job, uint32_t key);
 
 // Eight bytes at a time (SSE2 on x86-64), any processor.
 void scale_row_portable(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                         int32_t step_int);
 void scale_row_keyed_portable(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                               int32_t step_int, uint32_t key);
+
+// All rows of a job (rows and count at least 1); the wide forms only when
+// scale_row_wide_available().
+void scale_rows_portable(const ScaleRows& job);
+void scale_rows_keyed_portable(const ScaleRows& job, uint32_t key);
+void scale_rows_wide(const ScaleRows& job);
+void scale_rows_keyed_wide(const ScaleRows& job, uint32_t key);
 
 // 32-byte blocks and shuffled gathers; only call when scale_row_wide_available().
 bool scale_row_wide_available();

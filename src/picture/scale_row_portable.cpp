@@ -77,3 +77,15 @@ void scale_row_keyed_portable(const uint8_t* src, uint8_t* dst, uint32_t count, 
     }
     scale_generic<true>(src, dst, count, step, k8);
 }
+
+void scale_rows_portable(const ScaleRows& job) {
+    for (uint32_t i = 0; i < job.rows; ++i)
+        scale_row_portable(scale_rows_src(job, i), scale_rows_dst(job, i), job.count, job.step_frac,
+                           job.step_int);
+}
+
+void scale_rows_keyed_portable(const ScaleRows& job, uint32_t key) {
+    for (uint32_t i = 0; i < job.rows; ++i)
+        scale_row_keyed_portable(scale_rows_src(job, i), scale_rows_dst(job, i), job.count,
+                                 job.step_frac, job.step_int, key);
+}

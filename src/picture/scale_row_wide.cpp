@@ -4,7 +4,10 @@
 // whose destination meets the bytes it reads takes the per-byte loop.
 // Whole rows of a block or more are done in blocks, the last one ending at
 // the row's end and overlapping the one before; doing a byte twice gives
-// the same result because the source is not written.
+// the same result because the source is not written. A job of many rows
+// (scale_rows) settles the form, the plan and the overlap test once, and
+// gathers four rows at a time block by block when no row can see another's
+// writes.
 #include "picture/row_bytes.h"
 #include "picture/scale_plan.h"
 #include "picture/scale_row.h"
@@ -161,8 +164,9 @@ WIDE inline __attribute__((always_inline)) __m256i gather_block(const ScalePlanB
     return _mm256_shuffle_epi8(load_lanes(w0, src + blk.base[1]), c);
 }
 
-// The plan's blocks, the last one ending at the row's end. One counter:
-// the destination moves 32 bytes a block and the plan 64.
+// The plan's blocks: the first at the row's start, the middle ones at
+// 32 b - shift, the last ending at the row's end. One counter for the
+// middle ones: the destination moves 32 bytes a block and the plan 64.
 template <bool Keyed, ScalePlanKind Kind>
 WIDE inline __attribute__((always_inline)) void gather_blocks(const ScalePlan& plan,
                                                               const uint8_t* src, uint8_t* dst,
@@ -170,12 +174,16 @@ WIDE inline __attribute__((always_inline)) void gather_blocks(const ScalePlan& p
     // The plan's fields in locals: the stores through dst could alias them.
     const uint8_t* const blocks = reinterpret_cast<const uint8_t*>(plan.block);
     const size_t end = static_cast<size_t>(plan.blocks - 1) * PLAN_BLOCK;
+    const size_t shift = plan.shift;
     static_assert(sizeof(ScalePlanBlock) == 2 * PLAN_BLOCK);
     auto at = [&](size_t j) -> const ScalePlanBlock& {
         return *reinterpret_cast<const ScalePlanBlock*>(blocks + 2 * j);
     };
-    for (size_t j = 0; j < end; j += PLAN_BLOCK)
-        put32<Keyed>(dst + j, gather_block<Kind>(at(j), src), keys);
+    if (end != 0) {
+        put32<Keyed>(dst, gather_block<Kind>(at(0), src), keys);
+        for (size_t j = PLAN_BLOCK; j < end; j += PLAN_BLOCK)
+            put32<Keyed>(dst + (j - shift), gather_block<Kind>(at(j), src), keys);
+    }
     put32<Keyed>(dst + count - PLAN_BLOCK, gather_block<Kind>(at(end), src), keys);
 }
 
@@ -209,7 +217,7 @@ template <bool Keyed>
 __attribute__((noinline)) WIDE void scale_planned_slow(const uint8_t* src, uint8_t* dst,
                                                        uint32_t count, int64_t step, uint8_t key) {
     if (step != 65536 && step != 32768 && step != -65536) {
-        const ScalePlan* plan = scale_plan_find(step, count);
+        const ScalePlan* plan = scale_plan_find(step, count, scale_plan_shift(dst, count));
         if (plan && !scale_plan_meets(*plan, src, dst)) {
             gather<Keyed>(*plan, src, dst, count, _mm256_set1_epi8(static_cast<char>(key)));
             return;
@@ -219,18 +227,151 @@ __attribute__((noinline)) WIDE void scale_planned_slow(const uint8_t* src, uint8
 }
 
 // Rows of the plan used last (all rows of one zoom after its first) go
-// straight to the gather: one compare of step and count, one of the
-// destination's distance from the source. Rows that write what they read
-// go on to the per-byte loop through the slow path.
+// straight to the gather: one compare each of step, count and shift, one of
+// the destination's distance from the source. Rows that write what they
+// read go on to the per-byte loop through the slow path.
 template <bool Keyed>
 WIDE inline __attribute__((always_inline)) bool last_plan_row(const uint8_t* src, uint8_t* dst,
                                                               uint32_t count, int64_t step,
                                                               uint8_t key) {
     const ScalePlan* plan = scale_plan_last;
-    if (plan->step != step || plan->count != count || scale_plan_meets(*plan, src, dst))
+    if (plan->step != step || plan->count != count || plan->shift != scale_plan_shift(dst, count) ||
+        scale_plan_meets(*plan, src, dst))
         return false;
     gather<Keyed>(*plan, src, dst, count, _mm256_set1_epi8(static_cast<char>(key)));
     return true;
+}
+
+// One block of 32 destination bytes from a window pair whose control (and
+// its flipped form) is already in registers: the form of gather_block used
+// by several rows at once.
+template <ScalePlanKind Kind>
+WIDE inline __attribute__((always_inline)) __m256i gather_held(__m256i c, __m256i cf, int32_t b0,
+                                                               int32_t b1, const uint8_t* src) {
+    const uint8_t* w0 = src + b0;
+    if (Kind == PLAN_PAIRED)
+        return _mm256_or_si256(_mm256_shuffle_epi8(load32(w0), c),
+                               _mm256_shuffle_epi8(load32(w0 + 16), cf));
+    if (Kind == PLAN_WIDE) {
+        // Each window loaded once into a register (the compiler would
+        // otherwise fold the load into both lane permutes).
+        __m256i a = load32(w0), b = load32(src + b1);
+        asm("" : "+x"(a), "+x"(b));
+        return _mm256_or_si256(_mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b, 0x20), c),
+                               _mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b, 0x31), cf));
+    }
+    return _mm256_shuffle_epi8(load_lanes(w0, src + b1), c);
+}
+
+// R rows of one plan block by block: each block's control and window
+// offsets are loaded once for all R rows. Only for rows whose writes meet
+// no row's reads nor each other, where the order between rows is free.
+template <bool Keyed, ScalePlanKind Kind, uint32_t R>
+WIDE inline __attribute__((always_inline)) void gather_group(const ScalePlan& plan,
+                                                             const uint8_t* const* src,
+                                                             uint8_t* const* dst, uint32_t count,
+                                                             __m256i keys) {
+    const uint8_t* const blocks = reinterpret_cast<const uint8_t*>(plan.block);
+    const size_t end = static_cast<size_t>(plan.blocks - 1) * PLAN_BLOCK;
+    const size_t shift = plan.shift;
+    const __m256i flip = _mm256_set1_epi8(-128);
+    auto block = [&](size_t j, size_t at) WIDE __attribute__((always_inline)) {
+        const ScalePlanBlock& blk = *reinterpret_cast<const ScalePlanBlock*>(blocks + 2 * j);
+        const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(blk.control));
+        const __m256i cf = _mm256_xor_si256(c, flip);
+        const int32_t b0 = blk.base[0], b1 = blk.base[1];
+        for (uint32_t r = 0; r < R; ++r) {
+            put32<Keyed>(dst[r] + at, gather_held<Kind>(c, cf, b0, b1, src[r]), keys);
+        }
+    };
+    if (end != 0) {
+        block(0, 0);
+        for (size_t j = PLAN_BLOCK; j < end; j += PLAN_BLOCK) block(j, j - shift);
+    }
+    block(end, count - PLAN_BLOCK);
+}
+
+// The rows of a job with a plan of 32-byte blocks, GROUP rows at a time
+// where the destination rows do not meet each other.
+constexpr uint32_t GROUP = 4;
+
+template <bool Keyed, ScalePlanKind Kind>
+WIDE void gather_rows(const ScaleRows& job, const ScalePlan& plan, __m256i keys) {
+    const uint32_t count = job.count, rows = job.rows;
+    const intptr_t dst_pitch = job.dst_pitch;
+    uint32_t i = 0;
+    if (static_cast<uint64_t>(dst_pitch < 0 ? -dst_pitch : dst_pitch) >= count) {
+        for (; i + GROUP <= rows; i += GROUP) {
+            const uint8_t* s[GROUP];
+            uint8_t* d[GROUP];
+            for (uint32_t r = 0; r < GROUP; ++r) {
+                s[r] = scale_rows_src(job, i + r);
+                d[r] = scale_rows_dst(job, i + r);
+            }
+            gather_group<Keyed, Kind, GROUP>(plan, s, d, count, keys);
+        }
+    }
+    for (; i < rows; ++i)
+        gather_blocks<Keyed, Kind>(plan, scale_rows_src(job, i), scale_rows_dst(job, i), count,
+                                   keys);
+}
+
+// Every row of a job through one row function, first row to last.
+template <class Row>
+WIDE inline __attribute__((always_inline)) void each_row(const ScaleRows& job, Row row) {
+    const uint8_t* const src = job.src;
+    const int32_t* const src_rows = job.src_rows;
+    const intptr_t src_pitch = job.src_pitch, dst_pitch = job.dst_pitch;
+    uint8_t* dst = job.dst;
+    for (uint32_t i = 0, rows = job.rows; i < rows; ++i, dst += dst_pitch)
+        row(src + src_rows[i] * src_pitch, dst);
+}
+
+// The rows of a job none of whose rows meets any row's reads: the step's
+// form and plan are chosen once, and every row takes them.
+template <bool Keyed>
+WIDE void rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
+    const uint32_t count = job.count;
+    const __m256i keys = _mm256_set1_epi8(static_cast<char>(key));
+    if (step == 65536 && (Keyed ? count >= 16 : count >= 32 && count <= 256)) {
+        each_row(job,
+                 [&](const uint8_t* s, uint8_t* d) WIDE { copy_blocks<Keyed>(s, d, count, keys); });
+        return;
+    }
+    if (step == 65536 && !Keyed) {
+        each_row(job, [&](const uint8_t* s, uint8_t* d) WIDE { copy_bytes(d, s, count); });
+        return;
+    }
+    if (step == 32768 && (!Keyed || count >= 32)) {
+        each_row(job, [&](const uint8_t* s, uint8_t* d)
+                          WIDE { double_blocks<Keyed>(s, d, count, keys); });
+        return;
+    }
+    if (step == -65536 && (!Keyed || count >= 32)) {
+        each_row(job, [&](const uint8_t* s, uint8_t* d)
+                          WIDE { mirror_blocks<Keyed>(s, d, count, keys); });
+        return;
+    }
+    // Destination rows a whole number of blocks apart share their alignment.
+    const uint32_t shift = job.dst_pitch % PLAN_BLOCK == 0 ? scale_plan_shift(job.dst, count) : 0;
+    const ScalePlan* plan = step == 65536 || step == 32768 || step == -65536
+                                ? nullptr
+                                : scale_plan_find(step, count, shift);
+    if (!plan) {
+        each_row(job, [&](const uint8_t* s, uint8_t* d)
+                          WIDE { scale_generic<Keyed>(s, d, count, step, key); });
+        return;
+    }
+    const ScalePlan& p = *plan;
+    if (p.blocks == 0)
+        each_row(job,
+                 [&](const uint8_t* s, uint8_t* d) WIDE { gather<Keyed>(p, s, d, count, keys); });
+    else if (p.kind == PLAN_PAIRED)
+        gather_rows<Keyed, PLAN_PAIRED>(job, p, keys);
+    else if (p.kind == PLAN_NARROW)
+        gather_rows<Keyed, PLAN_NARROW>(job, p, keys);
+    else
+        gather_rows<Keyed, PLAN_WIDE>(job, p, keys);
 }
 
 }  // namespace
@@ -291,6 +432,28 @@ WIDE void scale_row_keyed_wide(const uint8_t* src, uint8_t* dst, uint32_t count,
     scale_planned_slow<true>(src, dst, count, step, k8);
 }
 
+WIDE void scale_rows_wide(const ScaleRows& job) {
+    const int64_t step = scale_step(job.step_frac, job.step_int);
+    if (scale_rows_apart(job, step)) {
+        rows_apart<false>(job, step, 0);
+        return;
+    }
+    for (uint32_t i = 0; i < job.rows; ++i)
+        scale_row_wide(scale_rows_src(job, i), scale_rows_dst(job, i), job.count, job.step_frac,
+                       job.step_int);
+}
+
+WIDE void scale_rows_keyed_wide(const ScaleRows& job, uint32_t key) {
+    const int64_t step = scale_step(job.step_frac, job.step_int);
+    if (scale_rows_apart(job, step)) {
+        rows_apart<true>(job, step, static_cast<uint8_t>(key));
+        return;
+    }
+    for (uint32_t i = 0; i < job.rows; ++i)
+        scale_row_keyed_wide(scale_rows_src(job, i), scale_rows_dst(job, i), job.count,
+                             job.step_frac, job.step_int, key);
+}
+
 #else
 
 bool scale_row_wide_available() {
@@ -303,6 +466,12 @@ void scale_row_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t s
 void scale_row_keyed_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                           int32_t step_int, uint32_t key) {
     scale_row_keyed_portable(src, dst, count, step_frac, step_int, key);
+}
+void scale_rows_wide(const ScaleRows& job) {
+    scale_rows_portable(job);
+}
+void scale_rows_keyed_wide(const ScaleRows& job, uint32_t key) {
+    scale_rows_keyed_portable(job, key);
 }
 
 #endif

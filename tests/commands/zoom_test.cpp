@@ -39,6 +39,10 @@ const ZoomCase ZOOM_CASES[] = {
     {"reads past the buffer end", 0, 560, 0, 100, 640, 100, 640, 50, 0, 0},
     {"mirrored across the end", 0, 0, 639, 599, 64, 64, -128, -128, 1, 0},
     {"far outside", 0, 0, 100000, 100000, 50, 50, 50, 50, 0, 0},
+    {"more rows than one batch", 0, 0, 3, 200, 320, 150, 224, 390, 0, 0},
+    {"keyed, more rows than one batch", 0, 0, 3, 200, 320, 150, 224, 390, 1, 0x37},
+    {"in place over many rows", 0, 0, 0, 0, 640, 400, 448, 280, 0, 0},
+    {"clipped rows between whole ones", 0, -30, 0, 100, 200, 400, 140, 300, 0, 0},
     {"zero destination width", 0, 0, 10, 10, 50, 50, 0, 50, 0, 0},
     {"zero destination height", 0, 0, 10, 10, 50, 50, 50, 0, 0, 0},
 };

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "cg_test_util.h"
 #include "picture/frame_buffer.h"
 #include "picture/scale_row.h"
+#include "picture/scale_rows.h"
 
 namespace {
 
@@ -206,6 +212,37 @@ TEST(ScaleRow, CachedPlansFollowEachStepAndCount) {
     }
 }
 
+// Plans place their middle blocks by the destination's alignment: every
+// alignment in turn, then alternating ones with the same step and count.
+TEST(ScaleRow, EveryDestinationAlignmentMatchesTheAccumulator) {
+    const Step steps[] = {{0x6DB6, 1}, {0xB6DB, 0}, {0x6DB6, -2}, {0x1111, 2}, {0x4925, -1}};
+    static const std::vector<uint8_t> source = patterned(4000, 5);
+    const uint8_t* src = source.data() + 2000;
+    for (const ScaleImpl& impl : scale_impls()) {
+        for (Step st : steps) {
+            for (uint32_t count : {32u, 33u, 63u, 64u, 65u, 100u, 640u}) {
+                for (uint32_t turn = 0; turn < 64; ++turn) {
+                    const uint32_t offset = turn < 32 ? turn : (turn % 2) * 17 + (turn % 3);
+                    alignas(32) uint8_t out[640 + 96];
+                    std::fill(std::begin(out), std::end(out), 0xA5);
+                    uint8_t want[sizeof out];
+                    std::copy(std::begin(out), std::end(out), want);
+                    const bool keyed = turn % 4 == 1;
+                    if (keyed)
+                        impl.keyed(src, out + 32 + offset, count, st.frac, st.whole, source[2003]);
+                    else
+                        impl.plain(src, out + 32 + offset, count, st.frac, st.whole);
+                    reference_scale(src, want + 32 + offset, count, st.frac, st.whole, keyed,
+                                    source[2003]);
+                    ASSERT_TRUE(std::equal(std::begin(out), std::end(out), want))
+                        << impl.name << " step " << std::hex << step_of(st) << std::dec << " count "
+                        << count << " offset " << offset << " keyed " << keyed;
+                }
+            }
+        }
+    }
+}
+
 // Rows whose reads reach exactly the first or last byte of their own
 // allocation, for every implementation: the gather windows and blocks stay
 // within the bytes the row uses (checked by the address sanitizer).
@@ -286,6 +323,134 @@ TEST(ScaleRow, OverlapEdgesFollowTheByteOrder) {
             }
         }
     }
+}
+
+// Many rows in one call: the same rows done one by one, in order, by the
+// accumulator, in one shared buffer so that rows meeting each other's
+// reads or writes show any change of order.
+struct RowsImpl {
+    const char* name;
+    ScaleRowsFn plain;
+    ScaleRowsKeyedFn keyed;
+};
+
+std::vector<RowsImpl> rows_impls() {
+    std::vector<RowsImpl> v{{"entry", scale_rows, scale_rows_keyed},
+                            {"portable", scale_rows_portable, scale_rows_keyed_portable}};
+    if (scale_row_wide_available()) v.push_back({"wide", scale_rows_wide, scale_rows_keyed_wide});
+    return v;
+}
+
+struct RowsLayout {
+    std::string name;
+    int64_t src_at, dst_at;  // row 0's source and destination in the buffer
+    intptr_t src_pitch, dst_pitch;
+    std::vector<int32_t> src_rows;
+};
+
+constexpr size_t ROWS_BUFFER = 40 * 1024;
+constexpr int64_t ROWS_SOURCE = 20 * 1024;
+
+std::vector<int32_t> row_numbers(uint32_t rows, int32_t first, int32_t by) {
+    std::vector<int32_t> v(rows);
+    for (uint32_t i = 0; i < rows; ++i) v[i] = first + static_cast<int32_t>(i) * by;
+    return v;
+}
+
+// Source rows 640 apart from ROWS_SOURCE; destinations apart from every
+// read, at every alignment, overwriting each other, going up, on top of
+// the rows read, and one byte either side of the reads' span.
+std::vector<RowsLayout> rows_layouts(uint32_t rows, uint32_t count, int64_t step) {
+    const int64_t last = (static_cast<int64_t>(count - 1) * step) >> 16;
+    const int64_t lo = last < 0 ? last : 0, hi = last > 0 ? last : 0;
+    const int64_t read_lo = ROWS_SOURCE + lo;
+    const int64_t read_hi = ROWS_SOURCE + (rows - 1) * 640 + hi;
+    const int64_t dst_span = (rows - 1) * 640 + count;
+    const std::vector<int32_t> down = row_numbers(rows, 0, 1);
+    std::vector<RowsLayout> v{
+        {"apart", ROWS_SOURCE, 4000, 640, 640, down},
+        {"apart, odd start", ROWS_SOURCE, 4013, 640, 640, down},
+        {"apart, 16 bytes on", ROWS_SOURCE, 4016, 640, 640, down},
+        {"apart, 31 bytes on", ROWS_SOURCE, 4031, 640, 640, down},
+        {"rows taken twice, mirrored", ROWS_SOURCE + (rows / 2) * 640, 4005, 640, 640,
+         row_numbers(rows, 0, 0)},
+        {"source rows upwards", ROWS_SOURCE + (rows - 1) * 640, 4007, 640, 640,
+         row_numbers(rows, 0, -1)},
+        {"negative pitches", ROWS_SOURCE, 4000 + (rows - 1) * 700, -640, -700, down},
+        {"destination rows overlap each other", ROWS_SOURCE, 4003, 640, 7, down},
+        {"destination rows closer than the count", ROWS_SOURCE, 4000, 640,
+         static_cast<intptr_t>(count / 2 + 1), down},
+        {"destination on later source rows", ROWS_SOURCE, ROWS_SOURCE + 2 * 640 + 5, 640, 640,
+         down},
+        {"destination on earlier source rows", ROWS_SOURCE, ROWS_SOURCE - 640 - 3, 640, 640, down},
+        {"in place", ROWS_SOURCE, ROWS_SOURCE, 640, 640, down},
+        {"just after the reads", ROWS_SOURCE, read_hi + 1, 640, 640, down},
+        {"on the last read", ROWS_SOURCE, read_hi, 640, 640, down},
+        {"just before the reads", ROWS_SOURCE, read_lo - dst_span, 640, 640, down},
+        {"on the first read", ROWS_SOURCE, read_lo - dst_span + 1, 640, 640, down},
+    };
+    return v;
+}
+
+TEST(ScaleRows, MatchRowByRowInOrder) {
+    const Step steps[] = {{0, 1},       {0x8000, 0},  {0, -1},     {0x6DB6, 1}, {0xB6DB, 0},
+                          {0x6DB6, -2}, {0x4925, -1}, {0x85D5, 1}, {0x1111, 2}, {0, 0}};
+    const uint32_t counts[] = {1, 31, 33, 64, 100, 640, 641};
+    // A fifth of the bytes are the key, so the keyed form has bytes to keep.
+    const uint8_t key = 0x5A;
+    const std::vector<uint8_t> start = [&] {
+        std::vector<uint8_t> v = patterned(ROWS_BUFFER, 11);
+        for (size_t i = 0; i < v.size(); i += 5) v[i] = key;
+        return v;
+    }();
+    for (const RowsImpl& impl : rows_impls()) {
+        for (Step st : steps) {
+            for (uint32_t count : counts) {
+                for (uint32_t rows : {6u, 9u}) {
+                    for (const RowsLayout& lay : rows_layouts(rows, count, step_of(st))) {
+                        for (bool keyed : {false, true}) {
+                            std::vector<uint8_t> buf = start, want = start;
+                            const ScaleRows job{buf.data() + lay.src_at,
+                                                lay.src_pitch,
+                                                lay.src_rows.data(),
+                                                buf.data() + lay.dst_at,
+                                                lay.dst_pitch,
+                                                rows,
+                                                count,
+                                                st.frac,
+                                                st.whole};
+                            if (keyed)
+                                impl.keyed(job, 0x100 | key);
+                            else
+                                impl.plain(job);
+                            for (uint32_t i = 0; i < rows; ++i)
+                                reference_scale(
+                                    want.data() + lay.src_at + lay.src_rows[i] * lay.src_pitch,
+                                    want.data() + lay.dst_at + i * lay.dst_pitch, count, st.frac,
+                                    st.whole, keyed, key);
+                            ASSERT_TRUE(buf == want)
+                                << impl.name << " step " << std::hex << step_of(st) << std::dec
+                                << " count " << count << " rows " << rows << " " << lay.name
+                                << " keyed " << keyed;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// No rows, or rows of no bytes, write nothing.
+TEST(ScaleRows, EmptyJobsWriteNothing) {
+    std::vector<uint8_t> buf = patterned(4096, 3), want = buf;
+    const int32_t src_rows[] = {0, 1};
+    for (uint32_t rows : {0u, 2u}) {
+        const ScaleRows job{buf.data(),      640,    src_rows, buf.data() + 2000, 640, rows,
+                            rows ? 0u : 64u, 0x6DB6, 1};
+        scale_rows(job);
+        scale_rows_keyed(job, 0);
+    }
+    EXPECT_TRUE(buf == want);
 }
 
 TEST(CopyRect, MatchesTheUnitOrderIncludingOverlaps) {
