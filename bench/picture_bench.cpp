@@ -12,6 +12,7 @@
 #include "authoring/png_io.h"
 #include "picture/cg.h"
 #include "picture/frame_buffer.h"
+#include "picture/scale_plan.h"
 #include "picture/scale_rows.h"
 
 namespace {
@@ -272,6 +273,17 @@ void BM_scale_rows_0_7x_new_step(benchmark::State& state) {
     rect_bytes(state);
 }
 
+// The gather plan alone for a row of this count, a new step each time (as
+// BM_scale_rows_0_7x_new_step builds once per zoom).
+void BM_scale_plan_build(benchmark::State& state) {
+    const uint32_t w = static_cast<uint32_t>(state.range(0));
+    uint32_t turn = 0;
+    for (auto _ : state) {
+        const int64_t step = 0x16DB6 + static_cast<int64_t>(turn++ % 64) * 97;
+        benchmark::DoNotOptimize(scale_plan_find(step, w, 16));
+    }
+}
+
 BENCHMARK(BM_copy_rect)->Arg(16)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_copy_rows_memcpy)->Arg(16)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_fill_rect)->Arg(16)->Arg(64)->Arg(320)->Arg(640);
@@ -290,5 +302,6 @@ BENCHMARK(BM_scale_rows_mirror)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_scale_rows_0_7x)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_scale_rows_keyed_0_7x)->Arg(64)->Arg(320)->Arg(640);
 BENCHMARK(BM_scale_rows_0_7x_new_step)->Arg(64)->Arg(320)->Arg(640);
+BENCHMARK(BM_scale_plan_build)->Arg(64)->Arg(320)->Arg(640);
 
 }  // namespace
