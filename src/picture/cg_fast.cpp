@@ -3,10 +3,11 @@
 // One descriptor per (has, opcode). A pair is two pixels from one 16-bit
 // frame load x, placed by ((x & ma) * mul) >> 8 (both bytes, swapped, one
 // byte doubled, or one byte left or right), ORed with the position's value
-// part from the chunk tables (K_PAIR), or for the nibble forms with the
-// value table's entry at tix + twice the nibble (K_PAIR_SET takes the
-// operand's low half and leaves its high half pending, K_PAIR_NIB takes the
-// pending one). The plain pairs are tested first and need no nibble state.
+// part from the chunk tables (K_PAIR). A nibble form with no nibble pending
+// takes the operand's low half, so its value is tabled too and it is a
+// plain pair; one with a nibble pending (K_PAIR_NIB) ORs in the value
+// table's entry at tix + twice that nibble, found through the last position
+// the walk passed with none pending.
 // Loads from just behind dest take the whole pair written before, so that
 // they never straddle two stores.
 #include "picture/cg_fast.h"
