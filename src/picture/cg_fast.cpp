@@ -3,10 +3,11 @@
 // One descriptor per (has, opcode). A pair is two pixels from one 16-bit
 // frame load x, placed by ((x & ma) * mul) >> 8 (both bytes, swapped, one
 // byte doubled, or one byte left or right), ORed with the position's value
-// part from the chunk tables (K_PAIR), or for the nibble forms with the
-// value table's entry at tix + twice the nibble (K_PAIR_SET takes the
-// operand's low half and leaves its high half pending, K_PAIR_NIB takes the
-// pending one). The plain pairs are tested first and need no nibble state.
+// part from the chunk tables (K_PAIR). A nibble form with no nibble pending
+// takes the operand's low half, so its value is tabled too and it is a
+// plain pair; one with a nibble pending (K_PAIR_NIB) ORs in the value
+// table's entry at tix + twice that nibble, found through the last position
+// the walk passed with none pending.
 // Loads from just behind dest take the whole pair written before, so that
 // they never straddle two stores.
 #include "picture/cg_fast.h"
@@ -29,7 +30,6 @@ enum : uint8_t {
     K_EXIT = 0,      // band end, end mark: the caller's handlers
     K_PAIR = 1,      // a pair with its value part tabled whole: pairs are the odd kinds
     K_PAIR_NIB = 3,  // a pair whose operand is the pending nibble
-    K_PAIR_SET = 5,  // a pair taking a nibble with none pending: it leaves one
     K_COPY = 4,      // 2 to 8 pairs from a fixed distance
     K_LONG = 8,      // a copy whose length is an operand (len holds the member)
     K_SKIP = 16,     // 0xF3: skip 2 * byte
@@ -116,7 +116,7 @@ struct Table {
         place_frame(e, lf ? l.off : NO_PIXEL, rf ? r.off : NO_PIXEL);
         if (kind == CG_NIBBLE) {
             e.imask = 15;
-            e.kind = has ? K_PAIR_NIB : K_PAIR_SET;
+            if (has) e.kind = K_PAIR_NIB;
         } else if (kind == CG_BYTE) {
             e.imask = 0xFF;
         }
@@ -130,8 +130,9 @@ struct Table {
             e.vt = value_base(l, VT_A_L, VT_B_L, VT_LIT_L);
         else
             e.vt = value_base(r, VT_A_R, VT_B_R, VT_LIT_R);
-        // A nibble form's value comes from the nibble's row at run time;
-        // the tabled part is zero.
+        // With a nibble pending the value comes from the nibble's row at run
+        // time and the tabled part is zero; with none it is tabled from the
+        // operand's low half.
         if (kind == CG_NIBBLE) e.tix = static_cast<uint16_t>(2 * e.vt);
     }
 };
@@ -174,7 +175,9 @@ void chunk_scalar(CgChunk& c, uint32_t from, uint32_t count) {
             v = static_cast<uint16_t>(o);
         else if (e.kind == K_PAIR)
             v = c.values.v[e.vt + (o & e.imask)];
-        c.value[2 * i] = c.value[2 * i + 1] = v;
+        // With a nibble pending a nibble form's value is not tabled.
+        c.value[2 * i] = e.imask == 15 ? 0 : v;
+        c.value[2 * i + 1] = v;
     }
 }
 
@@ -199,11 +202,16 @@ enum : uint8_t {
     VA_HI_B = 0x08,     // that table is B
     VA_HI_LIT = 0x04,   // high byte the operand
     VA_HI_LIT2 = 0x02,  // high byte the second operand byte
+    VA_NIB = 0x01,      // a nibble form: VA_HI_T by the operand's low half, odd positions only
 };
 
 constexpr uint8_t value_attr(unsigned op) {
     Source l{}, r{};
-    if (op < CG_OP_PAIRS || cg_operand(op) == CG_NIBBLE || !pair_sources(op, l, r)) return 0;
+    if (op < CG_OP_PAIRS || !pair_sources(op, l, r)) return 0;
+    if (cg_operand(op) == CG_NIBBLE)
+        return static_cast<uint8_t>(VA_NIB |
+                                    (l.shift == 0xFF ? 0 : VA_LO_T | (l.off == 16 ? VA_LO_B : 0)) |
+                                    (r.shift == 0xFF ? 0 : VA_HI_T | (r.off == 16 ? VA_HI_B : 0)));
     if (op == 0xF2) return VA_LO_LIT | VA_HI_LIT2;
     if (op >= 0xEE && op <= 0xF1)
         return VA_LO_T | VA_HI_T | (l.off == 16 ? VA_LO_B : 0) | (r.off == 16 ? VA_HI_B : 0);
@@ -290,8 +298,11 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         _mm256_store_si256(e + 3, _mm256_unpackhi_epi16(we_hi, wo_hi));
         // The value parts of the byte forms: blends by the attribute bits
         // (blendv tests bit 7, so each bit is shifted there in turn).
-        const __m256i a = attr, nl = _mm256_and_si256(o, low4);
-        const __m256i nh = _mm256_and_si256(_mm256_srli_epi16(o, 4), low4);
+        // VA_NIB: the high byte's table index is the operand's low half too,
+        // and the value goes to odd positions only (with none pending).
+        const __m256i a = attr, nl = _mm256_and_si256(o, low4), is_nib = _mm256_slli_epi16(a, 7);
+        const __m256i nh =
+            _mm256_blendv_epi8(_mm256_and_si256(_mm256_srli_epi16(o, 4), low4), nl, is_nib);
         const __m256i tl =
             _mm256_blendv_epi8(_mm256_shuffle_epi8(tab_a, nl), _mm256_shuffle_epi8(tab_b, nl),
                                _mm256_slli_epi16(a, 1));
@@ -303,12 +314,15 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         __m256i vhi = _mm256_blendv_epi8(zero, th, _mm256_slli_epi16(a, 3));
         vhi = _mm256_blendv_epi8(vhi, o, _mm256_slli_epi16(a, 5));
         vhi = _mm256_blendv_epi8(vhi, o2, _mm256_slli_epi16(a, 6));
-        const __m256i lo_w = _mm256_unpacklo_epi8(vlo, vhi), hi_w = _mm256_unpackhi_epi8(vlo, vhi);
+        const __m256i elo = _mm256_blendv_epi8(vlo, zero, is_nib);
+        const __m256i ehi = _mm256_blendv_epi8(vhi, zero, is_nib);
+        const __m256i lo_w = _mm256_unpacklo_epi8(elo, ehi), hi_w = _mm256_unpackhi_epi8(elo, ehi);
+        const __m256i lo_o = _mm256_unpacklo_epi8(vlo, vhi), hi_o = _mm256_unpackhi_epi8(vlo, vhi);
         __m256i* vp = reinterpret_cast<__m256i*>(c.value + 2 * i);
-        _mm256_store_si256(vp, _mm256_unpacklo_epi16(lo_w, lo_w));
-        _mm256_store_si256(vp + 1, _mm256_unpackhi_epi16(lo_w, lo_w));
-        _mm256_store_si256(vp + 2, _mm256_unpacklo_epi16(hi_w, hi_w));
-        _mm256_store_si256(vp + 3, _mm256_unpackhi_epi16(hi_w, hi_w));
+        _mm256_store_si256(vp, _mm256_unpacklo_epi16(lo_w, lo_o));
+        _mm256_store_si256(vp + 1, _mm256_unpackhi_epi16(lo_w, lo_o));
+        _mm256_store_si256(vp + 2, _mm256_unpacklo_epi16(hi_w, hi_o));
+        _mm256_store_si256(vp + 3, _mm256_unpackhi_epi16(hi_w, hi_o));
     }
     // The steps of two: the step at u plus the one at u + 2, 3, 4 or 6.
     const __m256i two = _mm256_set1_epi8(2), three = _mm256_set1_epi8(3),
@@ -330,10 +344,8 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
 
 #endif
 
-// nb = pend when u is odd (no nibble pending before the instruction at u:
-// it takes the operand's low half and leaves the high one pending),
-// as a conditional move: the parity follows the stream's nibble forms and
-// is no pattern a branch could learn.
+// nb = pend when u is odd, as a conditional move: the parity follows the
+// stream's nibble forms and is no pattern a branch could learn.
 __attribute__((always_inline)) inline void take_pending(size_t& nb, size_t u, size_t pend) {
 #if defined(CG_FAST_X86)
     asm("test $1, %k[u]\n\tcmovnz %[p], %[nb]" : [nb] "+r"(nb) : [u] "r"(u), [p] "r"(pend) : "cc");
@@ -343,23 +355,30 @@ __attribute__((always_inline)) inline void take_pending(size_t& nb, size_t u, si
 #endif
 }
 
+// The pending nibble is the high half of the operand byte of the last
+// instruction that ran with none pending (an odd position): the walk notes
+// that position (`last`) for every instruction at an odd one, by a
+// conditional move, so that a nibble form with none pending is a plain pair
+// with its value tabled, and only those with one pending look it up. NONE:
+// the nibble pending when the walk began, the high half of *first.
+constexpr size_t NONE = ~size_t{0};
+
+__attribute__((always_inline)) inline unsigned pending(const uint8_t* cb, size_t last,
+                                                       const uint8_t* first) {
+    const uint8_t* at = last == NONE ? first : cb + (last >> 1) + 1;
+    return *at >> 4;
+}
+
 // One pair at w from the instruction at u: the frame part placed, ORed with
-// the tabled value part, or for nibble forms with the nibble's value from
-// its row (tix); those note the nibble they leave pending.
+// the tabled value part, for K_PAIR_NIB with the pending nibble's value from
+// its row (tix).
 template <bool Nibble>
 __attribute__((always_inline)) inline void pair(const Entry& e, const CgChunk& c, size_t u,
-                                                uint8_t* w, size_t& nb, const char* vtb) {
+                                                uint8_t* w, size_t last, const uint8_t* first,
+                                                const char* vtb) {
     uint16_t x, n = 0;
     std::memcpy(&x, w + e.off, 2);
-    if (Nibble) {
-        // With none pending (u odd) the operand byte's low half is the
-        // nibble taken, its high half the one left pending.
-        const size_t o = c.base[(u >> 1) + 1];
-        size_t idx = nb;
-        take_pending(idx, u, 2 * (o & 15));
-        take_pending(nb, u, 2 * (o >> 4));
-        std::memcpy(&n, vtb + e.tix + idx, 2);
-    }
+    if (Nibble) std::memcpy(&n, vtb + e.tix + 2 * pending(c.base, last, first), 2);
     const uint16_t out = static_cast<uint16_t>((((x & e.ma) * e.mul) >> 8) | c.value[u] | n);
     std::memcpy(w, &out, 2);
 }
@@ -479,9 +498,9 @@ namespace {
 // One instruction of any kind but K_PAIR at u. Returns false, with nothing
 // done, for one the fast path leaves to the caller.
 __attribute__((always_inline)) inline bool other(const Entry& e0, const CgChunk& c, size_t u,
-                                                 uint8_t*& d, const uint8_t* cb, size_t& nb,
-                                                 const char* vtb, const uint8_t* dhi,
-                                                 const uint8_t* end) {
+                                                 uint8_t*& d, const uint8_t* cb, size_t last,
+                                                 const uint8_t* first, const char* vtb,
+                                                 const uint8_t* dhi, const uint8_t* end) {
     const uint32_t dist = static_cast<uint32_t>(-e0.off);
     if (e0.kind == K_COPY) {
         if (dist >= 16) {
@@ -503,7 +522,7 @@ __attribute__((always_inline)) inline bool other(const Entry& e0, const CgChunk&
         return true;
     }
     if (e0.kind & 1) {
-        pair<true>(e0, c, u, d, nb, vtb);
+        pair<true>(e0, c, u, d, last, first, vtb);
         d += 2;
         return true;
     }
@@ -513,13 +532,12 @@ __attribute__((always_inline)) inline bool other(const Entry& e0, const CgChunk&
         const unsigned m = e0.vt;
         uint32_t len;
         if (m < 10)
-            len = 2 * (2 * (((u & 1) ? ops : nb >> 1) & 15) + 1 + m);
+            len = 2 * (2 * (((u & 1) ? ops : pending(cb, last, first)) & 15) + 1 + m);
         else if (m < 12)
             len = 2 * (2 * static_cast<uint32_t>(ops & 0xFF) + 31 + m);
         else
             len = 2 * static_cast<uint32_t>(ops);
         if (len > static_cast<size_t>(end - d)) return false;
-        if (m < 10) take_pending(nb, u, 2u * ((ops >> 4) & 15));
         cg_copy_back_any(d, dist, len);
         d += len;
         return true;
@@ -547,7 +565,8 @@ void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& 
     const uint8_t* const cb = c.base;
     const char* const vtb = reinterpret_cast<const char*>(c.values.v);
     size_t u = static_cast<size_t>(2 * (p_io - cb) + 1 - (nib_io >> 4));
-    size_t nb = 2 * (nib_io & 15);
+    size_t last = NONE;
+    const uint8_t first = static_cast<uint8_t>(nib_io << 4);
     uint8_t* d = d_io;
     while (u < c.ulim && d <= dhi) {
         const Entry& e0 = entry_at(c, c.entry[u]);
@@ -556,10 +575,12 @@ void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& 
         const size_t u2 = u + c.step2[u];
         if (Edge && (d - start >= EDGE || (d - start) + e0.off < 0)) break;
         if (e0.kind == K_PAIR) {
-            pair<false>(e0, c, u, d, nb, vtb);
+            pair<false>(e0, c, u, d, last, &first, vtb);
             d += 2;
+            take_pending(last, u, u);
         } else {
-            if (!other(e0, c, u, d, cb, nb, vtb, dhi, end)) break;
+            if (!other(e0, c, u, d, cb, last, &first, vtb, dhi, end)) break;
+            take_pending(last, u, u);
             if (d > dhi) {
                 u = u1;
                 break;
@@ -573,17 +594,18 @@ void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& 
             break;
         }
         if (e1.kind == K_PAIR) {
-            pair<false>(e1, c, u1, d, nb, vtb);
+            pair<false>(e1, c, u1, d, last, &first, vtb);
             d += 2;
-        } else if (!other(e1, c, u1, d, cb, nb, vtb, dhi, end)) {
+        } else if (!other(e1, c, u1, d, cb, last, &first, vtb, dhi, end)) {
             u = u1;
             break;
         }
+        take_pending(last, u1, u1);
         u = u2;
     }
     p_io = cb + (u >> 1);
     d_io = d;
-    nib_io = (~u & 1) ? (0x10 | (nb >> 1)) : 0;
+    nib_io = (~u & 1) ? (0x10 | pending(cb, last, &first)) : 0;
 }
 
 }  // namespace

@@ -9,10 +9,11 @@
 // tabled ahead for both parities: the next instruction is then one load
 // away, not an opcode load and a descriptor load. The pass also works out
 // the value part of each position's pair from its operand bytes (for the
-// forms whose operand is a byte or two; a nibble may be the pending one,
-// known only when the walk gets there), and the step of two instructions:
-// a pair is then a frame load, a placement and an OR, and the walk's chain
-// of loads and adds is one link per two instructions.
+// forms whose operand is a byte or two, and for the nibble forms with none
+// pending; a pending nibble is known only when the walk gets there), and
+// the step of two instructions: a pair is then a frame load, a placement
+// and an OR, and the walk's chain of loads and adds is one link per two
+// instructions.
 #pragma once
 
 #include <cstddef>
