@@ -120,8 +120,10 @@ Outcome load_pkn(SectionReader& in, uint32_t& fill, const std::string& name) {
             // them over the whole room, never overtaking its source.
             std::vector<uint8_t> codes(l);
             if (!in.read(codes.data(), l)) return ABNORMAL;
-            std::memcpy(sections.buffer.data() + fill + l, codes.data(), l);
-            adpcm_decode(codes.data(), sections.buffer.data() + fill, l);
+            if (l > 0) {  // an empty vector's data() may be null
+                std::memcpy(sections.buffer.data() + fill + l, codes.data(), l);
+                adpcm_decode(codes.data(), sections.buffer.data() + fill, l);
+            }
         } else {
             length = l;
             if (!grow_section_buffer(fill, uint64_t(l) + 1)) return NO_MEMORY;

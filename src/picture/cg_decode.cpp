@@ -283,6 +283,7 @@ next:
         int64_t dq = d;
         unsigned nq = nib;
         const intptr_t to_fb = reinterpret_cast<intptr_t>(fb) - reinterpret_cast<intptr_t>(values);
+        const intptr_t base = reinterpret_cast<intptr_t>(values);
         while (CG_LIKELY(q < guard)) {
             const unsigned has = nq >> 4;
             const Desc& e = DESC_TABLE.v[has * 256 + *q];
@@ -321,8 +322,13 @@ next:
             const unsigned after = (0x10 | (b0 >> 4)) & keep;
             nq ^= (nq ^ after) & takes;
             const intptr_t at = to_fb + dq;
-            const uint8_t* al = values + (at & e.mask[0]) + e.off[0] + ((word >> e.shift[0]) & 15);
-            const uint8_t* ar = values + (at & e.mask[1]) + e.off[1] + ((word >> e.shift[1]) & 15);
+            // Each source is a byte of `values` or of the frame: chosen by masking the
+            // distance between the two, added as an integer so that no pointer is
+            // formed outside the object it points into.
+            const uint8_t* al = reinterpret_cast<const uint8_t*>(
+                base + (at & e.mask[0]) + e.off[0] + ((word >> e.shift[0]) & 15));
+            const uint8_t* ar = reinterpret_cast<const uint8_t*>(
+                base + (at & e.mask[1]) + e.off[1] + ((word >> e.shift[1]) & 15));
             const uint16_t v = static_cast<uint16_t>(*al | (*ar << 8));
             std::memcpy(fb + dq, &v, 2);
             dq += 2;

@@ -128,6 +128,18 @@ TEST_F(PackageTest, MissingSectionFileAndShortRecord) {
     }
 }
 
+// An ADPCM record with no codes is an empty sound, and the records after it
+// still load (the decoder is never handed the empty record's missing data).
+TEST_F(PackageTest, EmptyAdpcmSoundLoadsEmpty) {
+    Bytes snd = build_pkn_section({PknRecord{1, {}}, PknRecord{0, bytes_of({0x10})}});
+    write_package("p.qls", image_with({section("s.pkn", snd)}, true));
+    ASSERT_EQ(load("p.qls"), 0) << last_error();
+    EXPECT_EQ(sections.SoundIndex[0].length, 0u);
+    EXPECT_EQ(sections.SoundIndex[1].length, 1u);
+    EXPECT_EQ(sections.buffer[sections.SoundIndex[1].offset], 0x90);
+    EXPECT_EQ(loader.counters.next_sound, 2);
+}
+
 TEST_F(PackageTest, DirectivesNumberTheItems) {
     Bytes pal =
         build_nak_section({palette(0, bytes_of({1, 2, 3})), palette(16, bytes_of({4, 5, 6}))});
