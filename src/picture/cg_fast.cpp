@@ -236,6 +236,18 @@ struct ValueAttrs {
 constexpr ValueAttrs VALUE_ATTRS;
 
 // 32 bytes at a time; count is a multiple of 32.
+// Stores 32 positions' 16-bit entries for both parities: the even (nibble
+// pending) and odd entries of the first and second 16 bytes, interleaved so
+// that they land in memory order.
+__attribute__((target("avx2"), always_inline)) inline void store_parities(
+    uint16_t* at, __m256i even_lo, __m256i odd_lo, __m256i even_hi, __m256i odd_hi) {
+    __m256i* p = reinterpret_cast<__m256i*>(at);
+    _mm256_store_si256(p, _mm256_unpacklo_epi16(even_lo, odd_lo));
+    _mm256_store_si256(p + 1, _mm256_unpackhi_epi16(even_lo, odd_lo));
+    _mm256_store_si256(p + 2, _mm256_unpacklo_epi16(even_hi, odd_hi));
+    _mm256_store_si256(p + 3, _mm256_unpackhi_epi16(even_hi, odd_hi));
+}
+
 __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
     // Copies (below 0xD0): step by op % 13, which is (3 * (op >> 4) + (op &
     // 15)) % 13: a table of the first term, then two conditional subtractions.
@@ -291,11 +303,7 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         const __m256i el = _mm256_slli_epi16(lo, 4), eh = _mm256_add_epi8(hi, has_hi);
         const __m256i wo_lo = _mm256_unpacklo_epi8(el, hi), wo_hi = _mm256_unpackhi_epi8(el, hi);
         const __m256i we_lo = _mm256_unpacklo_epi8(el, eh), we_hi = _mm256_unpackhi_epi8(el, eh);
-        __m256i* e = reinterpret_cast<__m256i*>(c.entry + 2 * i);
-        _mm256_store_si256(e, _mm256_unpacklo_epi16(we_lo, wo_lo));
-        _mm256_store_si256(e + 1, _mm256_unpackhi_epi16(we_lo, wo_lo));
-        _mm256_store_si256(e + 2, _mm256_unpacklo_epi16(we_hi, wo_hi));
-        _mm256_store_si256(e + 3, _mm256_unpackhi_epi16(we_hi, wo_hi));
+        store_parities(c.entry + 2 * i, we_lo, wo_lo, we_hi, wo_hi);
         // The value parts of the byte forms: blends by the attribute bits
         // (blendv tests bit 7, so each bit is shifted there in turn).
         // VA_NIB: the high byte's table index is the operand's low half too,
@@ -318,11 +326,7 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         const __m256i ehi = _mm256_blendv_epi8(vhi, zero, is_nib);
         const __m256i lo_w = _mm256_unpacklo_epi8(elo, ehi), hi_w = _mm256_unpackhi_epi8(elo, ehi);
         const __m256i lo_o = _mm256_unpacklo_epi8(vlo, vhi), hi_o = _mm256_unpackhi_epi8(vlo, vhi);
-        __m256i* vp = reinterpret_cast<__m256i*>(c.value + 2 * i);
-        _mm256_store_si256(vp, _mm256_unpacklo_epi16(lo_w, lo_o));
-        _mm256_store_si256(vp + 1, _mm256_unpackhi_epi16(lo_w, lo_o));
-        _mm256_store_si256(vp + 2, _mm256_unpacklo_epi16(hi_w, hi_o));
-        _mm256_store_si256(vp + 3, _mm256_unpackhi_epi16(hi_w, hi_o));
+        store_parities(c.value + 2 * i, lo_w, lo_o, hi_w, hi_o);
     }
     // The steps of two: the step at u plus the one at u + 2, 3, 4 or 6.
     const __m256i two = _mm256_set1_epi8(2), three = _mm256_set1_epi8(3),
