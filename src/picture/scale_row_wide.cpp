@@ -41,47 +41,120 @@ WIDE inline bool apart(const uint8_t* lo, const uint8_t* hi, const uint8_t* dst,
     return hi < dst || dst + count <= lo;
 }
 
-// Stores v at d; the keyed form keeps d's old bytes where v is the key.
-template <bool Keyed>
-WIDE inline void put32(uint8_t* d, __m256i v, __m256i keys) {
-    if (Keyed) v = _mm256_blendv_epi8(v, load32(d), _mm256_cmpeq_epi8(v, keys));
+// v where it is not the key, else old.
+WIDE inline __m256i keep_keys(__m256i v, __m256i old, __m256i keys) {
+    return _mm256_blendv_epi8(v, old, _mm256_cmpeq_epi8(v, keys));
+}
+WIDE inline __m128i keep_keys(__m128i v, __m128i old, __m256i keys) {
+    return _mm_blendv_epi8(v, old, _mm_cmpeq_epi8(v, _mm256_castsi256_si128(keys)));
+}
+WIDE inline void store32(uint8_t* d, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
 }
-template <bool Keyed>
-WIDE inline void put16(uint8_t* d, __m128i v, __m256i keys) {
-    if (Keyed) v = _mm_blendv_epi8(v, load16(d), _mm_cmpeq_epi8(v, _mm256_castsi256_si128(keys)));
+WIDE inline void store16(uint8_t* d, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
 }
 
-// Step 1, rows of 16 bytes or more.
+// Stores v at d; the keyed form keeps d's old bytes where v is the key.
 template <bool Keyed>
-WIDE void copy_blocks(const uint8_t* src, uint8_t* dst, uint32_t count, __m256i keys) {
-    if (count < 32) {
-        put16<Keyed>(dst, load16(src), keys);
-        put16<Keyed>(dst + count - 16, load16(src + count - 16), keys);
+WIDE inline void put32(uint8_t* d, __m256i v, __m256i keys) {
+    if (Keyed) v = keep_keys(v, load32(d), keys);
+    store32(d, v);
+}
+
+// The 32-byte blocks of a row of count >= 32 bytes, block(j, at) giving
+// the bytes for dst + at: block 0 at 0, block j (32, 64, ... below end) at
+// j - shift, which stores them aligned when dst is shift bytes past a
+// 32-byte boundary, and block `end` at count - 32. Blocks may overlap the
+// one before (the second and the last); doing a byte twice gives the same
+// result. The keyed form loads the destination of those two before any
+// store: a load of bytes that a pending store only partly covers waits
+// until that store has reached the cache.
+template <bool Keyed, class Block>
+WIDE inline __attribute__((always_inline)) void put_blocks(uint8_t* dst, uint32_t count,
+                                                           size_t shift, size_t end, Block block,
+                                                           __m256i keys) {
+    uint8_t* const last = dst + count - PLAN_BLOCK;
+    if (!Keyed) {
+        if (end != 0) {
+            store32(dst, block(0, 0));
+            for (size_t j = PLAN_BLOCK; j < end; j += PLAN_BLOCK)
+                store32(dst + (j - shift), block(j, j - shift));
+        }
+        store32(last, block(end, count - PLAN_BLOCK));
         return;
     }
-    for (uint32_t k = 0; k < count - 32; k += 32) put32<Keyed>(dst + k, load32(src + k), keys);
-    put32<Keyed>(dst + count - 32, load32(src + count - 32), keys);
+    const __m256i last_old = load32(last);
+    if (end != 0) {
+        const __m256i v0 = block(0, 0), old0 = load32(dst);
+        if (end > PLAN_BLOCK) {
+            uint8_t* const second = dst + (PLAN_BLOCK - shift);
+            const __m256i v1 = block(PLAN_BLOCK, PLAN_BLOCK - shift), old1 = load32(second);
+            store32(dst, keep_keys(v0, old0, keys));
+            store32(second, keep_keys(v1, old1, keys));
+            for (size_t j = 2 * PLAN_BLOCK; j < end; j += PLAN_BLOCK)
+                put32<true>(dst + (j - shift), block(j, j - shift), keys);
+        } else {
+            store32(dst, keep_keys(v0, old0, keys));
+        }
+    }
+    store32(last, keep_keys(block(end, count - PLAN_BLOCK), last_old, keys));
+}
+
+// The last block index of put_blocks for a row of count >= 32 bytes.
+inline size_t blocks_end(uint32_t count, uint32_t shift) {
+    return static_cast<size_t>(scale_plan_blocks(count, shift) - 1) * PLAN_BLOCK;
+}
+
+// Two lanes of 16 bytes, at 0 and ending at count (16 to 32).
+template <bool Keyed>
+WIDE inline void put_lanes(uint8_t* dst, uint32_t count, __m128i a, __m128i b, __m256i keys) {
+    uint8_t* const second = dst + count - PLAN_LANE;
+    if (Keyed) {
+        const __m128i old_a = load16(dst), old_b = load16(second);
+        a = keep_keys(a, old_a, keys);
+        b = keep_keys(b, old_b, keys);
+    }
+    store16(dst, a);
+    store16(second, b);
+}
+
+// Step 1, rows of 16 bytes or more, the middle blocks stored aligned.
+template <bool Keyed>
+WIDE inline __attribute__((always_inline)) void copy_blocks(const uint8_t* src, uint8_t* dst,
+                                                            uint32_t count, __m256i keys) {
+    if (count < 32) {
+        put_lanes<Keyed>(dst, count, load16(src), load16(src + count - 16), keys);
+        return;
+    }
+    const uint32_t shift = scale_plan_shift(dst, count);
+    put_blocks<Keyed>(
+        dst, count, shift, blocks_end(count, shift),
+        [&](size_t, size_t at) WIDE { return load32(src + at); }, keys);
 }
 
 // Step 1/2: every source byte twice. Blocks start at even positions only;
 // an odd count's last byte is done on its own. The keyed form takes rows of
 // 32 bytes or more.
 template <bool Keyed>
-WIDE void double_blocks(const uint8_t* src, uint8_t* dst, uint32_t count, __m256i keys) {
+WIDE inline __attribute__((always_inline)) void double_blocks(const uint8_t* src, uint8_t* dst,
+                                                              uint32_t count, __m256i keys) {
     const uint32_t even = count & ~1u;
     uint32_t k = 0;
     if (Keyed || even >= 32) {
         const __m256i twice =
             _mm256_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11,
                              11, 12, 12, 13, 13, 14, 14, 15, 15);
-        auto block = [&](uint32_t at) WIDE {
-            __m256i v = _mm256_broadcastsi128_si256(load16(src + at / 2));
-            put32<Keyed>(dst + at, _mm256_shuffle_epi8(v, twice), keys);
-        };
-        for (; k < even - 32; k += 32) block(k);
-        block(even - 32);
+        // Blocks at multiples of 32, so that the 16-byte source loads keep
+        // the source's alignment (loads across a cache line cost more here
+        // than stores across one).
+        put_blocks<Keyed>(
+            dst, even, 0, blocks_end(even, 0),
+            [&](size_t, size_t at) WIDE {
+                return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(load16(src + at / 2)),
+                                           twice);
+            },
+            keys);
         if (Keyed) {
             const uint8_t last = src[(count - 1) / 2];
             if (count & 1 && last != static_cast<uint8_t>(_mm256_extract_epi8(keys, 0)))
@@ -103,19 +176,21 @@ WIDE void double_blocks(const uint8_t* src, uint8_t* dst, uint32_t count, __m256
 
 // Step -1: backwards from src. The keyed form takes rows of 32 bytes or more.
 template <bool Keyed>
-WIDE void mirror_blocks(const uint8_t* src, uint8_t* dst, uint32_t count, __m256i keys) {
+WIDE inline __attribute__((always_inline)) void mirror_blocks(const uint8_t* src, uint8_t* dst,
+                                                              uint32_t count, __m256i keys) {
     const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
                                              15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     if (Keyed || count >= 32) {
         // dst[k .. k + 31] = src[-k] .. src[-k - 31]: each lane reversed, then
         // the lanes swapped.
-        auto block = [&](uint32_t k) WIDE {
-            __m256i v = _mm256_shuffle_epi8(load32(src - k - 31), reverse);
-            put32<Keyed>(dst + k, _mm256_permute4x64_epi64(v, 0x4E), keys);
-        };
-        uint32_t k = 0;
-        for (; k < count - 32; k += 32) block(k);
-        block(count - 32);
+        const uint32_t shift = scale_plan_shift(dst, count);
+        put_blocks<Keyed>(
+            dst, count, shift, blocks_end(count, shift),
+            [&](size_t, size_t k) WIDE {
+                const __m256i v = _mm256_shuffle_epi8(load32(src - k - 31), reverse);
+                return _mm256_permute4x64_epi64(v, 0x4E);
+            },
+            keys);
     } else if (count >= 16) {
         const __m128i rev = _mm256_castsi256_si128(reverse);
         auto block = [&](uint32_t k) WIDE {
@@ -179,12 +254,11 @@ WIDE inline __attribute__((always_inline)) void gather_blocks(const ScalePlan& p
     auto at = [&](size_t j) -> const ScalePlanBlock& {
         return *reinterpret_cast<const ScalePlanBlock*>(blocks + 2 * j);
     };
-    if (end != 0) {
-        put32<Keyed>(dst, gather_block<Kind>(at(0), src), keys);
-        for (size_t j = PLAN_BLOCK; j < end; j += PLAN_BLOCK)
-            put32<Keyed>(dst + (j - shift), gather_block<Kind>(at(j), src), keys);
-    }
-    put32<Keyed>(dst + count - PLAN_BLOCK, gather_block<Kind>(at(end), src), keys);
+    put_blocks<Keyed>(
+        dst, count, shift, end,
+        [&](size_t j, size_t) WIDE
+        __attribute__((always_inline)) { return gather_block<Kind>(at(j), src); },
+        keys);
 }
 
 // A row of the plan given, which does not meet its own reads.
@@ -200,8 +274,7 @@ WIDE inline __attribute__((always_inline)) void gather(const ScalePlan& plan, co
         const bool wide = kind != PLAN_NARROW;
         const __m128i a = gather_lane(blk.control, src + blk.base[0], wide);
         const __m128i b = gather_lane(blk.control + PLAN_LANE, src + blk.base[1], wide);
-        put16<Keyed>(dst, a, keys);
-        put16<Keyed>(dst + count - PLAN_LANE, b, keys);
+        put_lanes<Keyed>(dst, count, a, b, keys);
     } else if (kind == PLAN_NARROW) {
         gather_blocks<Keyed, PLAN_NARROW>(plan, src, dst, count, keys);
     } else {
@@ -275,20 +348,53 @@ WIDE inline __attribute__((always_inline)) void gather_group(const ScalePlan& pl
     const size_t end = static_cast<size_t>(plan.blocks - 1) * PLAN_BLOCK;
     const size_t shift = plan.shift;
     const __m256i flip = _mm256_set1_epi8(-128);
-    auto block = [&](size_t j, size_t at) WIDE __attribute__((always_inline)) {
-        const ScalePlanBlock& blk = *reinterpret_cast<const ScalePlanBlock*>(blocks + 2 * j);
+    auto plan_block = [&](size_t j) -> const ScalePlanBlock& {
+        return *reinterpret_cast<const ScalePlanBlock*>(blocks + 2 * j);
+    };
+    // Block j of every row, put(r, at, v) storing row r's bytes.
+    auto block = [&](size_t j, size_t at, auto put) WIDE __attribute__((always_inline)) {
+        const ScalePlanBlock& blk = plan_block(j);
         const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(blk.control));
         const __m256i cf = _mm256_xor_si256(c, flip);
         const int32_t b0 = blk.base[0], b1 = blk.base[1];
-        for (uint32_t r = 0; r < R; ++r) {
-            put32<Keyed>(dst[r] + at, gather_held<Kind>(c, cf, b0, b1, src[r]), keys);
-        }
+        __m256i v[R];
+        for (uint32_t r = 0; r < R; ++r) v[r] = gather_held<Kind>(c, cf, b0, b1, src[r]);
+        for (uint32_t r = 0; r < R; ++r) put(r, dst[r] + at, v[r]);
     };
-    if (end != 0) {
-        block(0, 0);
-        for (size_t j = PLAN_BLOCK; j < end; j += PLAN_BLOCK) block(j, j - shift);
+    auto put = [&](uint32_t, uint8_t * d, __m256i v) WIDE __attribute__((always_inline)) {
+        put32<Keyed>(d, v, keys);
+    };
+    if (!Keyed) {
+        if (end != 0) {
+            block(0, 0, put);
+            for (size_t j = PLAN_BLOCK; j < end; j += PLAN_BLOCK) block(j, j - shift, put);
+        }
+        block(end, count - PLAN_BLOCK, put);
+        return;
     }
-    block(end, count - PLAN_BLOCK);
+    // Keyed: as put_blocks, the destination of each row's second and last
+    // blocks is loaded before the block it overlaps is stored.
+    __m256i last_old[R];
+    for (uint32_t r = 0; r < R; ++r) last_old[r] = load32(dst[r] + count - PLAN_BLOCK);
+    if (end != 0) {
+        // Each row's block 0 and, when it is not the last, block 1 (a "row"
+        // of those two blocks, or of block 0 alone).
+        const size_t second = end > PLAN_BLOCK ? PLAN_BLOCK : 0;
+        const uint32_t span = static_cast<uint32_t>(second ? 2 * PLAN_BLOCK - shift : PLAN_BLOCK);
+        for (uint32_t r = 0; r < R; ++r) {
+            put_blocks<true>(
+                dst[r], span, shift, second,
+                [&](size_t j, size_t) WIDE __attribute__((always_inline)) {
+                    return gather_block<Kind>(plan_block(j), src[r]);
+                },
+                keys);
+        }
+        for (size_t j = 2 * PLAN_BLOCK; j < end; j += PLAN_BLOCK) block(j, j - shift, put);
+    }
+    block(
+        end, count - PLAN_BLOCK,
+        [&](uint32_t r, uint8_t * d, __m256i v) WIDE
+        __attribute__((always_inline)) { store32(d, keep_keys(v, last_old[r], keys)); });
 }
 
 // The rows of a job with a plan of 32-byte blocks, GROUP rows at a time

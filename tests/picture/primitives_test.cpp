@@ -212,10 +212,12 @@ TEST(ScaleRow, CachedPlansFollowEachStepAndCount) {
     }
 }
 
-// Plans place their middle blocks by the destination's alignment: every
-// alignment in turn, then alternating ones with the same step and count.
+// Plans and the copies at steps 1, 1/2 and -1 place their middle blocks by
+// the destination's alignment: every alignment in turn, then alternating
+// ones with the same step and count.
 TEST(ScaleRow, EveryDestinationAlignmentMatchesTheAccumulator) {
-    const Step steps[] = {{0x6DB6, 1}, {0xB6DB, 0}, {0x6DB6, -2}, {0x1111, 2}, {0x4925, -1}};
+    const Step steps[] = {{0x6DB6, 1},  {0xB6DB, 0}, {0x6DB6, -2}, {0x1111, 2},
+                          {0x4925, -1}, {0, 1},      {0x8000, 0},  {0, -1}};
     static const std::vector<uint8_t> source = patterned(4000, 5);
     const uint8_t* src = source.data() + 2000;
     for (const ScaleImpl& impl : scale_impls()) {
