@@ -119,15 +119,31 @@ WIDE inline void put_lanes(uint8_t* dst, uint32_t count, __m128i a, __m128i b, _
     store16(second, b);
 }
 
-// Step 1, rows of 16 bytes or more, the middle blocks stored aligned.
+// The shift that stores a row's middle blocks aligned (see put_blocks), by
+// the rule of the plans: scale_plan_shift for a row, and for the rows of a
+// job whose destination rows share their alignment, once for all.
+struct RowShift {
+    bool each_row;
+    uint32_t shift;
+    uint32_t at(const uint8_t* dst, uint32_t count) const {
+        return each_row ? scale_plan_shift(dst, count) : shift;
+    }
+};
+inline RowShift rows_shift(const ScaleRows& job) {
+    if (job.dst_pitch % PLAN_BLOCK != 0) return {true, 0};
+    return {false, scale_plan_shift(job.dst, job.count)};
+}
+
+// Step 1, rows of 16 bytes or more, the middle blocks stored at dst +
+// 32 b - shift.
 template <bool Keyed>
 WIDE inline __attribute__((always_inline)) void copy_blocks(const uint8_t* src, uint8_t* dst,
-                                                            uint32_t count, __m256i keys) {
+                                                            uint32_t count, uint32_t shift,
+                                                            __m256i keys) {
     if (count < 32) {
         put_lanes<Keyed>(dst, count, load16(src), load16(src + count - 16), keys);
         return;
     }
-    const uint32_t shift = scale_plan_shift(dst, count);
     put_blocks<Keyed>(
         dst, count, shift, blocks_end(count, shift),
         [&](size_t, size_t at) WIDE { return load32(src + at); }, keys);
@@ -177,13 +193,13 @@ WIDE inline __attribute__((always_inline)) void double_blocks(const uint8_t* src
 // Step -1: backwards from src. The keyed form takes rows of 32 bytes or more.
 template <bool Keyed>
 WIDE inline __attribute__((always_inline)) void mirror_blocks(const uint8_t* src, uint8_t* dst,
-                                                              uint32_t count, __m256i keys) {
+                                                              uint32_t count, uint32_t shift,
+                                                              __m256i keys) {
     const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
                                              15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     if (Keyed || count >= 32) {
         // dst[k .. k + 31] = src[-k] .. src[-k - 31]: each lane reversed, then
         // the lanes swapped.
-        const uint32_t shift = scale_plan_shift(dst, count);
         put_blocks<Keyed>(
             dst, count, shift, blocks_end(count, shift),
             [&](size_t, size_t k) WIDE {
@@ -439,9 +455,12 @@ template <bool Keyed>
 WIDE void rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
     const uint32_t count = job.count;
     const __m256i keys = _mm256_set1_epi8(static_cast<char>(key));
+    const RowShift shifts = rows_shift(job);
     if (step == 65536 && (Keyed ? count >= 16 : count >= 32 && count <= 256)) {
-        each_row(job,
-                 [&](const uint8_t* s, uint8_t* d) WIDE { copy_blocks<Keyed>(s, d, count, keys); });
+        // Plain rows of at most 256 bytes gain nothing from aligned stores.
+        each_row(job, [&](const uint8_t* s, uint8_t* d) WIDE {
+            copy_blocks<Keyed>(s, d, count, Keyed ? shifts.at(d, count) : 0, keys);
+        });
         return;
     }
     if (step == 65536 && !Keyed) {
@@ -455,11 +474,11 @@ WIDE void rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
     }
     if (step == -65536 && (!Keyed || count >= 32)) {
         each_row(job, [&](const uint8_t* s, uint8_t* d)
-                          WIDE { mirror_blocks<Keyed>(s, d, count, keys); });
+                          WIDE { mirror_blocks<Keyed>(s, d, count, shifts.at(d, count), keys); });
         return;
     }
     // Destination rows a whole number of blocks apart share their alignment.
-    const uint32_t shift = job.dst_pitch % PLAN_BLOCK == 0 ? scale_plan_shift(job.dst, count) : 0;
+    const uint32_t shift = shifts.each_row ? 0 : shifts.shift;
     const ScalePlan* plan = step == 65536 || step == 32768 || step == -65536
                                 ? nullptr
                                 : scale_plan_find(step, count, shift);
@@ -493,7 +512,7 @@ WIDE void scale_row_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
     if (step == 65536) {
         if (apart(src, src + count - 1, dst, count)) {
             if (count >= 32 && count <= 256)
-                copy_blocks<false>(src, dst, count, _mm256_setzero_si256());
+                copy_blocks<false>(src, dst, count, 0, _mm256_setzero_si256());
             else
                 copy_bytes(dst, src, count);
             return;
@@ -505,7 +524,8 @@ WIDE void scale_row_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
         }
     } else if (step == -65536) {
         if (apart(src - (count - 1), src, dst, count)) {
-            mirror_blocks<false>(src, dst, count, _mm256_setzero_si256());
+            mirror_blocks<false>(src, dst, count, scale_plan_shift(dst, count),
+                                 _mm256_setzero_si256());
             return;
         }
     }
@@ -520,7 +540,7 @@ WIDE void scale_row_keyed_wide(const uint8_t* src, uint8_t* dst, uint32_t count,
     const __m256i keys = _mm256_set1_epi8(static_cast<char>(k8));
     if (step == 65536) {
         if (count >= 16 && apart(src, src + count - 1, dst, count)) {
-            copy_blocks<true>(src, dst, count, keys);
+            copy_blocks<true>(src, dst, count, scale_plan_shift(dst, count), keys);
             return;
         }
     } else if (step == 32768) {
@@ -530,7 +550,7 @@ WIDE void scale_row_keyed_wide(const uint8_t* src, uint8_t* dst, uint32_t count,
         }
     } else if (step == -65536) {
         if (count >= 32 && apart(src - (count - 1), src, dst, count)) {
-            mirror_blocks<true>(src, dst, count, keys);
+            mirror_blocks<true>(src, dst, count, scale_plan_shift(dst, count), keys);
             return;
         }
     }
