@@ -62,26 +62,37 @@ WIDE inline void put32(uint8_t* d, __m256i v, __m256i keys) {
     store32(d, v);
 }
 
+// Keyed rows from this length on load the destination under overlapping
+// blocks first (below it the extra ordering costs more than the stalls it
+// avoids).
+constexpr uint32_t PRELOAD_MIN = 256;
+
+template <bool Keyed>
+WIDE inline void put16(uint8_t* d, __m128i v, __m256i keys) {
+    if (Keyed) v = keep_keys(v, load16(d), keys);
+    store16(d, v);
+}
+
 // The 32-byte blocks of a row of count >= 32 bytes, block(j, at) giving
 // the bytes for dst + at: block 0 at 0, block j (32, 64, ... below end) at
 // j - shift, which stores them aligned when dst is shift bytes past a
 // 32-byte boundary, and block `end` at count - 32. Blocks may overlap the
 // one before (the second and the last); doing a byte twice gives the same
-// result. The keyed form loads the destination of those two before any
-// store: a load of bytes that a pending store only partly covers waits
-// until that store has reached the cache.
+// result. Keyed rows of PRELOAD_MIN bytes or more load the destination of those two
+// before any store: a load of bytes that a pending store only partly covers
+// waits until that store has reached the cache.
 template <bool Keyed, class Block>
 WIDE inline __attribute__((always_inline)) void put_blocks(uint8_t* dst, uint32_t count,
                                                            size_t shift, size_t end, Block block,
                                                            __m256i keys) {
     uint8_t* const last = dst + count - PLAN_BLOCK;
-    if (!Keyed) {
+    if (!Keyed || count < PRELOAD_MIN) {
         if (end != 0) {
-            store32(dst, block(0, 0));
+            put32<Keyed>(dst, block(0, 0), keys);
             for (size_t j = PLAN_BLOCK; j < end; j += PLAN_BLOCK)
-                store32(dst + (j - shift), block(j, j - shift));
+                put32<Keyed>(dst + (j - shift), block(j, j - shift), keys);
         }
-        store32(last, block(end, count - PLAN_BLOCK));
+        put32<Keyed>(last, block(end, count - PLAN_BLOCK), keys);
         return;
     }
     const __m256i last_old = load32(last);
@@ -119,58 +130,54 @@ WIDE inline void put_lanes(uint8_t* dst, uint32_t count, __m128i a, __m128i b, _
     store16(second, b);
 }
 
-// The shift that stores a row's middle blocks aligned (see put_blocks), by
-// the rule of the plans: scale_plan_shift for a row, and for the rows of a
-// job whose destination rows share their alignment, once for all.
-struct RowShift {
-    bool each_row;
-    uint32_t shift;
-    uint32_t at(const uint8_t* dst, uint32_t count) const {
-        return each_row ? scale_plan_shift(dst, count) : shift;
-    }
-};
-inline RowShift rows_shift(const ScaleRows& job) {
-    if (job.dst_pitch % PLAN_BLOCK != 0) return {true, 0};
-    return {false, scale_plan_shift(job.dst, job.count)};
+// The shift that stores the middle blocks of a long step-1 or mirrored row
+// aligned (see put_blocks).
+inline uint32_t copy_shift(const uint8_t* dst) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dst) & 31);
 }
 
-// Step 1, rows of 16 bytes or more, the middle blocks stored at dst +
-// 32 b - shift.
+// The shifts of a job's rows: worked out once when all destination rows
+// share their alignment, else per row.
+struct RowShift {
+    bool each_row;
+    uint32_t copy;  // copy_shift of every row
+    uint32_t plan;  // scale_plan_shift of every row
+    uint32_t copy_at(const uint8_t* dst) const { return each_row ? copy_shift(dst) : copy; }
+};
+inline RowShift rows_shift(const ScaleRows& job) {
+    if (job.dst_pitch % PLAN_BLOCK != 0) return {true, 0, 0};
+    return {false, copy_shift(job.dst), scale_plan_shift(job.dst, job.count)};
+}
+
+// Step 1, rows of 16 bytes or more.
 template <bool Keyed>
-WIDE inline __attribute__((always_inline)) void copy_blocks(const uint8_t* src, uint8_t* dst,
-                                                            uint32_t count, uint32_t shift,
-                                                            __m256i keys) {
+WIDE void copy_blocks(const uint8_t* src, uint8_t* dst, uint32_t count, __m256i keys) {
     if (count < 32) {
-        put_lanes<Keyed>(dst, count, load16(src), load16(src + count - 16), keys);
+        put16<Keyed>(dst, load16(src), keys);
+        put16<Keyed>(dst + count - 16, load16(src + count - 16), keys);
         return;
     }
-    put_blocks<Keyed>(
-        dst, count, shift, blocks_end(count, shift),
-        [&](size_t, size_t at) WIDE { return load32(src + at); }, keys);
+    for (uint32_t k = 0; k < count - 32; k += 32) put32<Keyed>(dst + k, load32(src + k), keys);
+    put32<Keyed>(dst + count - 32, load32(src + count - 32), keys);
 }
 
 // Step 1/2: every source byte twice. Blocks start at even positions only;
 // an odd count's last byte is done on its own. The keyed form takes rows of
 // 32 bytes or more.
 template <bool Keyed>
-WIDE inline __attribute__((always_inline)) void double_blocks(const uint8_t* src, uint8_t* dst,
-                                                              uint32_t count, __m256i keys) {
+WIDE void double_blocks(const uint8_t* src, uint8_t* dst, uint32_t count, __m256i keys) {
     const uint32_t even = count & ~1u;
     uint32_t k = 0;
     if (Keyed || even >= 32) {
         const __m256i twice =
             _mm256_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11,
                              11, 12, 12, 13, 13, 14, 14, 15, 15);
-        // Blocks at multiples of 32, so that the 16-byte source loads keep
-        // the source's alignment (loads across a cache line cost more here
-        // than stores across one).
-        put_blocks<Keyed>(
-            dst, even, 0, blocks_end(even, 0),
-            [&](size_t, size_t at) WIDE {
-                return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(load16(src + at / 2)),
-                                           twice);
-            },
-            keys);
+        auto block = [&](uint32_t at) WIDE {
+            __m256i v = _mm256_broadcastsi128_si256(load16(src + at / 2));
+            put32<Keyed>(dst + at, _mm256_shuffle_epi8(v, twice), keys);
+        };
+        for (; k < even - 32; k += 32) block(k);
+        block(even - 32);
         if (Keyed) {
             const uint8_t last = src[(count - 1) / 2];
             if (count & 1 && last != static_cast<uint8_t>(_mm256_extract_epi8(keys, 0)))
@@ -192,21 +199,19 @@ WIDE inline __attribute__((always_inline)) void double_blocks(const uint8_t* src
 
 // Step -1: backwards from src. The keyed form takes rows of 32 bytes or more.
 template <bool Keyed>
-WIDE inline __attribute__((always_inline)) void mirror_blocks(const uint8_t* src, uint8_t* dst,
-                                                              uint32_t count, uint32_t shift,
-                                                              __m256i keys) {
+WIDE void mirror_blocks(const uint8_t* src, uint8_t* dst, uint32_t count, __m256i keys) {
     const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
                                              15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     if (Keyed || count >= 32) {
         // dst[k .. k + 31] = src[-k] .. src[-k - 31]: each lane reversed, then
         // the lanes swapped.
-        put_blocks<Keyed>(
-            dst, count, shift, blocks_end(count, shift),
-            [&](size_t, size_t k) WIDE {
-                const __m256i v = _mm256_shuffle_epi8(load32(src - k - 31), reverse);
-                return _mm256_permute4x64_epi64(v, 0x4E);
-            },
-            keys);
+        auto block = [&](uint32_t k) WIDE {
+            __m256i v = _mm256_shuffle_epi8(load32(src - k - 31), reverse);
+            put32<Keyed>(dst + k, _mm256_permute4x64_epi64(v, 0x4E), keys);
+        };
+        uint32_t k = 0;
+        for (; k < count - 32; k += 32) block(k);
+        block(count - 32);
     } else if (count >= 16) {
         const __m128i rev = _mm256_castsi256_si128(reverse);
         auto block = [&](uint32_t k) WIDE {
@@ -218,6 +223,57 @@ WIDE inline __attribute__((always_inline)) void mirror_blocks(const uint8_t* src
     } else {
         for (uint32_t k = 0; k < count; ++k) dst[k] = src[-static_cast<intptr_t>(k)];
     }
+}
+
+// The same copies for rows of PRELOAD_MIN bytes or more: the middle blocks
+// of steps 1 and -1 stored at dst + 32 b - shift, the keyed forms with the
+// destination under overlapping blocks loaded first (see put_blocks).
+template <bool Keyed>
+WIDE inline __attribute__((always_inline)) void copy_blocks_long(const uint8_t* src, uint8_t* dst,
+                                                                 uint32_t count, uint32_t shift,
+                                                                 __m256i keys) {
+    put_blocks<Keyed>(
+        dst, count, shift, blocks_end(count, shift),
+        [&](size_t, size_t at) WIDE { return load32(src + at); }, keys);
+}
+
+template <bool Keyed>
+WIDE inline __attribute__((always_inline)) void double_blocks_long(const uint8_t* src, uint8_t* dst,
+                                                                   uint32_t count, __m256i keys) {
+    const __m256i twice = _mm256_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9,
+                                           9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15);
+    const uint32_t even = count & ~1u;
+    // Blocks at multiples of 32, so that the 16-byte source loads keep the
+    // source's alignment (loads across a cache line cost more here than
+    // stores across one).
+    put_blocks<Keyed>(
+        dst, even, 0, blocks_end(even, 0),
+        [&](size_t, size_t at) WIDE {
+            return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(load16(src + at / 2)), twice);
+        },
+        keys);
+    if (count & 1) {
+        const uint8_t last = src[(count - 1) / 2];
+        if (!Keyed || last != static_cast<uint8_t>(_mm256_extract_epi8(keys, 0)))
+            dst[count - 1] = last;
+    }
+}
+
+template <bool Keyed>
+WIDE inline __attribute__((always_inline)) void mirror_blocks_long(const uint8_t* src, uint8_t* dst,
+                                                                   uint32_t count, uint32_t shift,
+                                                                   __m256i keys) {
+    const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+                                             15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    // dst[k .. k + 31] = src[-k] .. src[-k - 31]: each lane reversed, then the
+    // lanes swapped.
+    put_blocks<Keyed>(
+        dst, count, shift, blocks_end(count, shift),
+        [&](size_t, size_t k) WIDE {
+            const __m256i v = _mm256_shuffle_epi8(load32(src - k - 31), reverse);
+            return _mm256_permute4x64_epi64(v, 0x4E);
+        },
+        keys);
 }
 
 // One lane of 16 destination bytes from its window.
@@ -364,53 +420,20 @@ WIDE inline __attribute__((always_inline)) void gather_group(const ScalePlan& pl
     const size_t end = static_cast<size_t>(plan.blocks - 1) * PLAN_BLOCK;
     const size_t shift = plan.shift;
     const __m256i flip = _mm256_set1_epi8(-128);
-    auto plan_block = [&](size_t j) -> const ScalePlanBlock& {
-        return *reinterpret_cast<const ScalePlanBlock*>(blocks + 2 * j);
-    };
-    // Block j of every row, put(r, at, v) storing row r's bytes.
-    auto block = [&](size_t j, size_t at, auto put) WIDE __attribute__((always_inline)) {
-        const ScalePlanBlock& blk = plan_block(j);
+    auto block = [&](size_t j, size_t at) WIDE __attribute__((always_inline)) {
+        const ScalePlanBlock& blk = *reinterpret_cast<const ScalePlanBlock*>(blocks + 2 * j);
         const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(blk.control));
         const __m256i cf = _mm256_xor_si256(c, flip);
         const int32_t b0 = blk.base[0], b1 = blk.base[1];
-        __m256i v[R];
-        for (uint32_t r = 0; r < R; ++r) v[r] = gather_held<Kind>(c, cf, b0, b1, src[r]);
-        for (uint32_t r = 0; r < R; ++r) put(r, dst[r] + at, v[r]);
-    };
-    auto put = [&](uint32_t, uint8_t * d, __m256i v) WIDE __attribute__((always_inline)) {
-        put32<Keyed>(d, v, keys);
-    };
-    if (!Keyed) {
-        if (end != 0) {
-            block(0, 0, put);
-            for (size_t j = PLAN_BLOCK; j < end; j += PLAN_BLOCK) block(j, j - shift, put);
-        }
-        block(end, count - PLAN_BLOCK, put);
-        return;
-    }
-    // Keyed: as put_blocks, the destination of each row's second and last
-    // blocks is loaded before the block it overlaps is stored.
-    __m256i last_old[R];
-    for (uint32_t r = 0; r < R; ++r) last_old[r] = load32(dst[r] + count - PLAN_BLOCK);
-    if (end != 0) {
-        // Each row's block 0 and, when it is not the last, block 1 (a "row"
-        // of those two blocks, or of block 0 alone).
-        const size_t second = end > PLAN_BLOCK ? PLAN_BLOCK : 0;
-        const uint32_t span = static_cast<uint32_t>(second ? 2 * PLAN_BLOCK - shift : PLAN_BLOCK);
         for (uint32_t r = 0; r < R; ++r) {
-            put_blocks<true>(
-                dst[r], span, shift, second,
-                [&](size_t j, size_t) WIDE __attribute__((always_inline)) {
-                    return gather_block<Kind>(plan_block(j), src[r]);
-                },
-                keys);
+            put32<Keyed>(dst[r] + at, gather_held<Kind>(c, cf, b0, b1, src[r]), keys);
         }
-        for (size_t j = 2 * PLAN_BLOCK; j < end; j += PLAN_BLOCK) block(j, j - shift, put);
+    };
+    if (end != 0) {
+        block(0, 0);
+        for (size_t j = PLAN_BLOCK; j < end; j += PLAN_BLOCK) block(j, j - shift);
     }
-    block(
-        end, count - PLAN_BLOCK,
-        [&](uint32_t r, uint8_t * d, __m256i v) WIDE
-        __attribute__((always_inline)) { store32(d, keep_keys(v, last_old[r], keys)); });
+    block(end, count - PLAN_BLOCK);
 }
 
 // The rows of a job with a plan of 32-byte blocks, GROUP rows at a time
@@ -456,15 +479,24 @@ WIDE void rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
     const uint32_t count = job.count;
     const __m256i keys = _mm256_set1_epi8(static_cast<char>(key));
     const RowShift shifts = rows_shift(job);
+    const bool long_rows = count >= PRELOAD_MIN;
+    if (step == 65536 && Keyed && long_rows) {
+        each_row(job, [&](const uint8_t* s, uint8_t* d)
+                          WIDE { copy_blocks_long<true>(s, d, count, shifts.copy_at(d), keys); });
+        return;
+    }
     if (step == 65536 && (Keyed ? count >= 16 : count >= 32 && count <= 256)) {
-        // Plain rows of at most 256 bytes gain nothing from aligned stores.
-        each_row(job, [&](const uint8_t* s, uint8_t* d) WIDE {
-            copy_blocks<Keyed>(s, d, count, Keyed ? shifts.at(d, count) : 0, keys);
-        });
+        each_row(job,
+                 [&](const uint8_t* s, uint8_t* d) WIDE { copy_blocks<Keyed>(s, d, count, keys); });
         return;
     }
     if (step == 65536 && !Keyed) {
         each_row(job, [&](const uint8_t* s, uint8_t* d) WIDE { copy_bytes(d, s, count); });
+        return;
+    }
+    if (step == 32768 && Keyed && long_rows) {
+        each_row(job, [&](const uint8_t* s, uint8_t* d)
+                          WIDE { double_blocks_long<true>(s, d, count, keys); });
         return;
     }
     if (step == 32768 && (!Keyed || count >= 32)) {
@@ -472,13 +504,19 @@ WIDE void rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
                           WIDE { double_blocks<Keyed>(s, d, count, keys); });
         return;
     }
+    if (step == -65536 && long_rows) {
+        each_row(job, [&](const uint8_t* s, uint8_t* d) WIDE {
+            mirror_blocks_long<Keyed>(s, d, count, shifts.copy_at(d), keys);
+        });
+        return;
+    }
     if (step == -65536 && (!Keyed || count >= 32)) {
         each_row(job, [&](const uint8_t* s, uint8_t* d)
-                          WIDE { mirror_blocks<Keyed>(s, d, count, shifts.at(d, count), keys); });
+                          WIDE { mirror_blocks<Keyed>(s, d, count, keys); });
         return;
     }
     // Destination rows a whole number of blocks apart share their alignment.
-    const uint32_t shift = shifts.each_row ? 0 : shifts.shift;
+    const uint32_t shift = shifts.each_row ? 0 : shifts.plan;
     const ScalePlan* plan = step == 65536 || step == 32768 || step == -65536
                                 ? nullptr
                                 : scale_plan_find(step, count, shift);
@@ -499,6 +537,27 @@ WIDE void rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
         gather_rows<Keyed, PLAN_WIDE>(job, p, keys);
 }
 
+// The one-row forms of the long-row copies, out of line so that the entry
+// points stay as small as for the short rows (inlined, they made every
+// one-row call slower).
+template <bool Keyed>
+__attribute__((noinline)) WIDE void copy_long_row(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                                  uint8_t key) {
+    copy_blocks_long<Keyed>(src, dst, count, copy_shift(dst),
+                            _mm256_set1_epi8(static_cast<char>(key)));
+}
+template <bool Keyed>
+__attribute__((noinline)) WIDE void double_long_row(const uint8_t* src, uint8_t* dst,
+                                                    uint32_t count, uint8_t key) {
+    double_blocks_long<Keyed>(src, dst, count, _mm256_set1_epi8(static_cast<char>(key)));
+}
+template <bool Keyed>
+__attribute__((noinline)) WIDE void mirror_long_row(const uint8_t* src, uint8_t* dst,
+                                                    uint32_t count, uint8_t key) {
+    mirror_blocks_long<Keyed>(src, dst, count, copy_shift(dst),
+                              _mm256_set1_epi8(static_cast<char>(key)));
+}
+
 }  // namespace
 
 bool scale_row_wide_available() {
@@ -512,7 +571,7 @@ WIDE void scale_row_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
     if (step == 65536) {
         if (apart(src, src + count - 1, dst, count)) {
             if (count >= 32 && count <= 256)
-                copy_blocks<false>(src, dst, count, 0, _mm256_setzero_si256());
+                copy_blocks<false>(src, dst, count, _mm256_setzero_si256());
             else
                 copy_bytes(dst, src, count);
             return;
@@ -524,8 +583,10 @@ WIDE void scale_row_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
         }
     } else if (step == -65536) {
         if (apart(src - (count - 1), src, dst, count)) {
-            mirror_blocks<false>(src, dst, count, scale_plan_shift(dst, count),
-                                 _mm256_setzero_si256());
+            if (count >= PRELOAD_MIN)
+                mirror_long_row<false>(src, dst, count, 0);
+            else
+                mirror_blocks<false>(src, dst, count, _mm256_setzero_si256());
             return;
         }
     }
@@ -540,17 +601,26 @@ WIDE void scale_row_keyed_wide(const uint8_t* src, uint8_t* dst, uint32_t count,
     const __m256i keys = _mm256_set1_epi8(static_cast<char>(k8));
     if (step == 65536) {
         if (count >= 16 && apart(src, src + count - 1, dst, count)) {
-            copy_blocks<true>(src, dst, count, scale_plan_shift(dst, count), keys);
+            if (count >= PRELOAD_MIN)
+                copy_long_row<true>(src, dst, count, k8);
+            else
+                copy_blocks<true>(src, dst, count, keys);
             return;
         }
     } else if (step == 32768) {
         if (count >= 32 && apart(src, src + (count - 1) / 2, dst, count)) {
-            double_blocks<true>(src, dst, count, keys);
+            if (count >= PRELOAD_MIN)
+                double_long_row<true>(src, dst, count, k8);
+            else
+                double_blocks<true>(src, dst, count, keys);
             return;
         }
     } else if (step == -65536) {
         if (count >= 32 && apart(src - (count - 1), src, dst, count)) {
-            mirror_blocks<true>(src, dst, count, scale_plan_shift(dst, count), keys);
+            if (count >= PRELOAD_MIN)
+                mirror_long_row<true>(src, dst, count, k8);
+            else
+                mirror_blocks<true>(src, dst, count, keys);
             return;
         }
     }
