@@ -78,9 +78,9 @@ WIDE inline void put16(uint8_t* d, __m128i v, __m256i keys) {
 // j - shift, which stores them aligned when dst is shift bytes past a
 // 32-byte boundary, and block `end` at count - 32. Blocks may overlap the
 // one before (the second and the last); doing a byte twice gives the same
-// result. Keyed rows of PRELOAD_MIN bytes or more load the destination of those two
-// before any store: a load of bytes that a pending store only partly covers
-// waits until that store has reached the cache.
+// result. Keyed rows of PRELOAD_MIN bytes or more load the destination of
+// those two before any store: a load of bytes that a pending store only
+// partly covers waits until that store has reached the cache.
 template <bool Keyed, class Block>
 WIDE inline __attribute__((always_inline)) void put_blocks(uint8_t* dst, uint32_t count,
                                                            size_t shift, size_t end, Block block,
@@ -117,36 +117,22 @@ inline size_t blocks_end(uint32_t count, uint32_t shift) {
     return static_cast<size_t>(scale_plan_blocks(count, shift) - 1) * PLAN_BLOCK;
 }
 
-// Two lanes of 16 bytes, at 0 and ending at count (16 to 32).
-template <bool Keyed>
-WIDE inline void put_lanes(uint8_t* dst, uint32_t count, __m128i a, __m128i b, __m256i keys) {
-    uint8_t* const second = dst + count - PLAN_LANE;
-    if (Keyed) {
-        const __m128i old_a = load16(dst), old_b = load16(second);
-        a = keep_keys(a, old_a, keys);
-        b = keep_keys(b, old_b, keys);
-    }
-    store16(dst, a);
-    store16(second, b);
-}
-
 // The shift that stores the middle blocks of a long step-1 or mirrored row
 // aligned (see put_blocks).
 inline uint32_t copy_shift(const uint8_t* dst) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dst) & 31);
 }
 
-// The shifts of a job's rows: worked out once when all destination rows
-// share their alignment, else per row.
+// The copy_shift of a job's rows: worked out once when all destination
+// rows share their alignment, else per row.
 struct RowShift {
     bool each_row;
-    uint32_t copy;  // copy_shift of every row
-    uint32_t plan;  // scale_plan_shift of every row
-    uint32_t copy_at(const uint8_t* dst) const { return each_row ? copy_shift(dst) : copy; }
+    uint32_t shift;
+    uint32_t at(const uint8_t* dst) const { return each_row ? copy_shift(dst) : shift; }
 };
 inline RowShift rows_shift(const ScaleRows& job) {
-    if (job.dst_pitch % PLAN_BLOCK != 0) return {true, 0, 0};
-    return {false, copy_shift(job.dst), scale_plan_shift(job.dst, job.count)};
+    if (job.dst_pitch % PLAN_BLOCK != 0) return {true, 0};
+    return {false, copy_shift(job.dst)};
 }
 
 // Step 1, rows of 16 bytes or more.
@@ -346,7 +332,8 @@ WIDE inline __attribute__((always_inline)) void gather(const ScalePlan& plan, co
         const bool wide = kind != PLAN_NARROW;
         const __m128i a = gather_lane(blk.control, src + blk.base[0], wide);
         const __m128i b = gather_lane(blk.control + PLAN_LANE, src + blk.base[1], wide);
-        put_lanes<Keyed>(dst, count, a, b, keys);
+        put16<Keyed>(dst, a, keys);
+        put16<Keyed>(dst + count - PLAN_LANE, b, keys);
     } else if (kind == PLAN_NARROW) {
         gather_blocks<Keyed, PLAN_NARROW>(plan, src, dst, count, keys);
     } else {
@@ -482,7 +469,7 @@ WIDE void rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
     const bool long_rows = count >= PRELOAD_MIN;
     if (step == 65536 && Keyed && long_rows) {
         each_row(job, [&](const uint8_t* s, uint8_t* d)
-                          WIDE { copy_blocks_long<true>(s, d, count, shifts.copy_at(d), keys); });
+                          WIDE { copy_blocks_long<true>(s, d, count, shifts.at(d), keys); });
         return;
     }
     if (step == 65536 && (Keyed ? count >= 16 : count >= 32 && count <= 256)) {
@@ -505,9 +492,8 @@ WIDE void rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
         return;
     }
     if (step == -65536 && long_rows) {
-        each_row(job, [&](const uint8_t* s, uint8_t* d) WIDE {
-            mirror_blocks_long<Keyed>(s, d, count, shifts.copy_at(d), keys);
-        });
+        each_row(job, [&](const uint8_t* s, uint8_t* d)
+                          WIDE { mirror_blocks_long<Keyed>(s, d, count, shifts.at(d), keys); });
         return;
     }
     if (step == -65536 && (!Keyed || count >= 32)) {
@@ -516,7 +502,7 @@ WIDE void rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
         return;
     }
     // Destination rows a whole number of blocks apart share their alignment.
-    const uint32_t shift = shifts.each_row ? 0 : shifts.plan;
+    const uint32_t shift = job.dst_pitch % PLAN_BLOCK == 0 ? scale_plan_shift(job.dst, count) : 0;
     const ScalePlan* plan = step == 65536 || step == 32768 || step == -65536
                                 ? nullptr
                                 : scale_plan_find(step, count, shift);
