@@ -135,6 +135,27 @@ inline RowShift rows_shift(const ScaleRows& job) {
     return {false, copy_shift(job.dst)};
 }
 
+// 32 destination bytes of a doubled row from dst offset at (even): source
+// bytes at / 2 .. at / 2 + 15, each twice.
+WIDE inline __m256i doubled32(const uint8_t* src, size_t at) {
+    const __m256i twice = _mm256_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9,
+                                           9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15);
+    return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(load16(src + at / 2)), twice);
+}
+
+// Each 16-byte lane's bytes in reverse order.
+WIDE inline __m256i lane_reverse() {
+    return _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
+                            11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+}
+
+// dst[k .. k + 31] of a mirrored row, src[-k] .. src[-k - 31]: each lane
+// reversed, then the lanes swapped.
+WIDE inline __m256i mirrored32(const uint8_t* src, size_t k) {
+    const __m256i v = _mm256_shuffle_epi8(load32(src - k - 31), lane_reverse());
+    return _mm256_permute4x64_epi64(v, 0x4E);
+}
+
 // Step 1, rows of 16 bytes or more.
 template <bool Keyed>
 WIDE void copy_blocks(const uint8_t* src, uint8_t* dst, uint32_t count, __m256i keys) {
@@ -155,13 +176,7 @@ WIDE void double_blocks(const uint8_t* src, uint8_t* dst, uint32_t count, __m256
     const uint32_t even = count & ~1u;
     uint32_t k = 0;
     if (Keyed || even >= 32) {
-        const __m256i twice =
-            _mm256_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11,
-                             11, 12, 12, 13, 13, 14, 14, 15, 15);
-        auto block = [&](uint32_t at) WIDE {
-            __m256i v = _mm256_broadcastsi128_si256(load16(src + at / 2));
-            put32<Keyed>(dst + at, _mm256_shuffle_epi8(v, twice), keys);
-        };
+        auto block = [&](uint32_t at) WIDE { put32<Keyed>(dst + at, doubled32(src, at), keys); };
         for (; k < even - 32; k += 32) block(k);
         block(even - 32);
         if (Keyed) {
@@ -186,20 +201,13 @@ WIDE void double_blocks(const uint8_t* src, uint8_t* dst, uint32_t count, __m256
 // Step -1: backwards from src. The keyed form takes rows of 32 bytes or more.
 template <bool Keyed>
 WIDE void mirror_blocks(const uint8_t* src, uint8_t* dst, uint32_t count, __m256i keys) {
-    const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
-                                             15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     if (Keyed || count >= 32) {
-        // dst[k .. k + 31] = src[-k] .. src[-k - 31]: each lane reversed, then
-        // the lanes swapped.
-        auto block = [&](uint32_t k) WIDE {
-            __m256i v = _mm256_shuffle_epi8(load32(src - k - 31), reverse);
-            put32<Keyed>(dst + k, _mm256_permute4x64_epi64(v, 0x4E), keys);
-        };
+        auto block = [&](uint32_t k) WIDE { put32<Keyed>(dst + k, mirrored32(src, k), keys); };
         uint32_t k = 0;
         for (; k < count - 32; k += 32) block(k);
         block(count - 32);
     } else if (count >= 16) {
-        const __m128i rev = _mm256_castsi256_si128(reverse);
+        const __m128i rev = _mm256_castsi256_si128(lane_reverse());
         auto block = [&](uint32_t k) WIDE {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k),
                              _mm_shuffle_epi8(load16(src - k - 15), rev));
@@ -226,18 +234,13 @@ WIDE inline __attribute__((always_inline)) void copy_blocks_long(const uint8_t* 
 template <bool Keyed>
 WIDE inline __attribute__((always_inline)) void double_blocks_long(const uint8_t* src, uint8_t* dst,
                                                                    uint32_t count, __m256i keys) {
-    const __m256i twice = _mm256_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9,
-                                           9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15);
     const uint32_t even = count & ~1u;
     // Blocks at multiples of 32, so that the 16-byte source loads keep the
     // source's alignment (loads across a cache line cost more here than
     // stores across one).
     put_blocks<Keyed>(
         dst, even, 0, blocks_end(even, 0),
-        [&](size_t, size_t at) WIDE {
-            return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(load16(src + at / 2)), twice);
-        },
-        keys);
+        [&](size_t, size_t at) WIDE { return doubled32(src, at); }, keys);
     if (count & 1) {
         const uint8_t last = src[(count - 1) / 2];
         if (!Keyed || last != static_cast<uint8_t>(_mm256_extract_epi8(keys, 0)))
@@ -249,17 +252,9 @@ template <bool Keyed>
 WIDE inline __attribute__((always_inline)) void mirror_blocks_long(const uint8_t* src, uint8_t* dst,
                                                                    uint32_t count, uint32_t shift,
                                                                    __m256i keys) {
-    const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
-                                             15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    // dst[k .. k + 31] = src[-k] .. src[-k - 31]: each lane reversed, then the
-    // lanes swapped.
     put_blocks<Keyed>(
         dst, count, shift, blocks_end(count, shift),
-        [&](size_t, size_t k) WIDE {
-            const __m256i v = _mm256_shuffle_epi8(load32(src - k - 31), reverse);
-            return _mm256_permute4x64_epi64(v, 0x4E);
-        },
-        keys);
+        [&](size_t, size_t k) WIDE { return mirrored32(src, k); }, keys);
 }
 
 // One lane of 16 destination bytes from its window.
