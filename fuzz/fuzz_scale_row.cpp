@@ -26,19 +26,26 @@ void reference(const uint8_t* s, uint8_t* dst, uint32_t count, uint32_t frac, in
     }
 }
 
-void run(bool wide, const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t frac, int32_t whole,
+// The implementation under test: portable, 32-byte or 64-byte blocks.
+enum Form { PORTABLE, WIDE, X512 };
+
+void run(Form form, const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t frac, int32_t whole,
          bool keyed, uint32_t key) {
     if (keyed)
-        (wide ? scale_row_keyed_wide : scale_row_keyed_portable)(src, dst, count, frac, whole, key);
+        (form == X512   ? scale_row_keyed_x512
+         : form == WIDE ? scale_row_keyed_wide
+                        : scale_row_keyed_portable)(src, dst, count, frac, whole, key);
     else
-        (wide ? scale_row_wide : scale_row_portable)(src, dst, count, frac, whole);
+        (form == X512   ? scale_row_x512
+         : form == WIDE ? scale_row_wide
+                        : scale_row_portable)(src, dst, count, frac, whole);
 }
 
 // Rows mode. Bytes: rows (1..16), source pitch and destination pitch
 // (signed, in units of 8 bytes, or the count for the destination), the
 // destination's place (signed, 8-byte units from the first source row, or
 // a buffer of its own), then one source row number (-8..7) per row.
-void run_rows(bool wide, bool keyed, uint8_t key, uint32_t count, uint32_t frac, int32_t whole,
+void run_rows(Form form, bool keyed, uint8_t key, uint32_t count, uint32_t frac, int32_t whole,
               bool together, const uint8_t* data, size_t size) {
     if (size < 4) return;
     const uint32_t rows = data[0] % 16 + 1;
@@ -65,8 +72,12 @@ void run_rows(bool wide, bool keyed, uint8_t key, uint32_t count, uint32_t frac,
     auto fill = [&](std::vector<uint8_t>& v) {
         for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i * 7 + (i >> 5));
     };
-    const ScaleRowsFn plain = wide ? scale_rows_wide : scale_rows_portable;
-    const ScaleRowsKeyedFn with_key = wide ? scale_rows_keyed_wide : scale_rows_keyed_portable;
+    const ScaleRowsFn plain = form == X512   ? scale_rows_x512
+                              : form == WIDE ? scale_rows_wide
+                                             : scale_rows_portable;
+    const ScaleRowsKeyedFn with_key = form == X512   ? scale_rows_keyed_x512
+                                      : form == WIDE ? scale_rows_keyed_wide
+                                                     : scale_rows_keyed_portable;
     auto job_at = [&](const uint8_t* src, uint8_t* dst) {
         return ScaleRows{src, src_pitch, src_rows.data(), dst, dst_pitch, rows, count, frac, whole};
     };
@@ -105,18 +116,21 @@ void run_rows(bool wide, bool keyed, uint8_t key, uint32_t count, uint32_t frac,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 8) return 0;
     // Bytes 0-1: fraction; 2: whole part (-4..3); 3-4: count (1..4200);
-    // 5: key; 6: flags (keyed, wide, overlap, rows); 7: overlap shift.
+    // 5: key; 6: flags (keyed, wide, overlap, rows, 64-byte blocks with wide); 7: overlap
+    // shift.
     const uint32_t frac = data[0] | (data[1] << 8);
     const int32_t whole = static_cast<int32_t>(data[2] % 8) - 4;
     const uint32_t count = (data[3] | (data[4] << 8)) % 4200 + 1;
     const uint8_t key = data[5];
     const bool keyed = data[6] & 1, overlap = data[6] & 4, rows = data[6] & 8;
-    const bool wide = (data[6] & 2) && scale_row_wide_available();
+    const Form form = !(data[6] & 2) || !scale_row_wide_available()  ? PORTABLE
+                      : (data[6] & 16) && scale_row_x512_available() ? X512
+                                                                     : WIDE;
     const int32_t shift = static_cast<int8_t>(data[7]);
     data += 8;
     size -= 8;
     if (rows) {
-        run_rows(wide, keyed, key, count % 1400 + 1, frac, whole, overlap, data, size);
+        run_rows(form, keyed, key, count % 1400 + 1, frac, whole, overlap, data, size);
         return 0;
     }
     auto fill = [&](std::vector<uint8_t>& v) {
@@ -135,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         want = buf;
         const size_t s = margin + (last < 0 ? span - 1 : 0);
         const size_t d = static_cast<size_t>(static_cast<int64_t>(s) + shift * 8);
-        run(wide, buf.data() + s, buf.data() + d, count, frac, whole, keyed, key);
+        run(form, buf.data() + s, buf.data() + d, count, frac, whole, keyed, key);
         reference(want.data() + s, want.data() + d, count, frac, whole, keyed, key);
         if (buf != want) __builtin_trap();
         return 0;
@@ -145,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* src = source.data() + (last < 0 ? span - 1 : 0);
     const size_t guard = 64;
     std::vector<uint8_t> out(count + 2 * guard, 0xA5), want(out);
-    run(wide, src, out.data() + guard, count, frac, whole, keyed, key);
+    run(form, src, out.data() + guard, count, frac, whole, keyed, key);
     reference(src, want.data() + guard, count, frac, whole, keyed, key);
     if (out != want) __builtin_trap();
     return 0;

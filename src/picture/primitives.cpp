@@ -61,28 +61,34 @@ std::atomic<ScaleRowsKeyedFn> scale_rows_keyed_impl{scale_rows_keyed_resolve};
 
 void scale_row_resolve(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                        int32_t step_int) {
-    ScaleRowFn fn = scale_row_wide_available() ? scale_row_wide : scale_row_portable;
+    ScaleRowFn fn = scale_row_x512_available()   ? scale_row_x512
+                    : scale_row_wide_available() ? scale_row_wide
+                                                 : scale_row_portable;
     scale_row_impl.store(fn, std::memory_order_relaxed);
     fn(src, dst, count, step_frac, step_int);
 }
 
 void scale_row_keyed_resolve(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                              int32_t step_int, uint32_t key) {
-    ScaleRowKeyedFn fn =
-        scale_row_wide_available() ? scale_row_keyed_wide : scale_row_keyed_portable;
+    ScaleRowKeyedFn fn = scale_row_x512_available()   ? scale_row_keyed_x512
+                         : scale_row_wide_available() ? scale_row_keyed_wide
+                                                      : scale_row_keyed_portable;
     scale_row_keyed_impl.store(fn, std::memory_order_relaxed);
     fn(src, dst, count, step_frac, step_int, key);
 }
 
 void scale_rows_resolve(const ScaleRows& job) {
-    ScaleRowsFn fn = scale_row_wide_available() ? scale_rows_wide : scale_rows_portable;
+    ScaleRowsFn fn = scale_row_x512_available()   ? scale_rows_x512
+                     : scale_row_wide_available() ? scale_rows_wide
+                                                  : scale_rows_portable;
     scale_rows_impl.store(fn, std::memory_order_relaxed);
     fn(job);
 }
 
 void scale_rows_keyed_resolve(const ScaleRows& job, uint32_t key) {
-    ScaleRowsKeyedFn fn =
-        scale_row_wide_available() ? scale_rows_keyed_wide : scale_rows_keyed_portable;
+    ScaleRowsKeyedFn fn = scale_row_x512_available()   ? scale_rows_keyed_x512
+                          : scale_row_wide_available() ? scale_rows_keyed_wide
+                                                       : scale_rows_keyed_portable;
     scale_rows_keyed_impl.store(fn, std::memory_order_relaxed);
     fn(job, key);
 }

@@ -98,6 +98,16 @@ void scale_rows_keyed_portable(const ScaleRows& job, uint32_t key);
 void scale_rows_wide(const ScaleRows& job);
 void scale_rows_keyed_wide(const ScaleRows& job, uint32_t key);
 
+// 64-byte masked blocks and byte permutes (AVX-512 BW, VL and VBMI), the
+// 32-byte forms for what they leave; only call when scale_row_x512_available().
+bool scale_row_x512_available();
+void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
+                    int32_t step_int);
+void scale_row_keyed_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
+                          int32_t step_int, uint32_t key);
+void scale_rows_x512(const ScaleRows& job);
+void scale_rows_keyed_x512(const ScaleRows& job, uint32_t key);
+
 // 32-byte blocks and shuffled gathers; only call when scale_row_wide_available().
 bool scale_row_wide_available();
 void scale_row_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,

@@ -145,6 +145,7 @@ struct ScaleImpl {
 std::vector<ScaleImpl> scale_impls() {
     std::vector<ScaleImpl> v{{"portable", scale_row_portable, scale_row_keyed_portable}};
     if (scale_row_wide_available()) v.push_back({"wide", scale_row_wide, scale_row_keyed_wide});
+    if (scale_row_x512_available()) v.push_back({"x512", scale_row_x512, scale_row_keyed_x512});
     return v;
 }
 
@@ -340,6 +341,7 @@ std::vector<RowsImpl> rows_impls() {
     std::vector<RowsImpl> v{{"entry", scale_rows, scale_rows_keyed},
                             {"portable", scale_rows_portable, scale_rows_keyed_portable}};
     if (scale_row_wide_available()) v.push_back({"wide", scale_rows_wide, scale_rows_keyed_wide});
+    if (scale_row_x512_available()) v.push_back({"x512", scale_rows_x512, scale_rows_keyed_x512});
     return v;
 }
 

@@ -1,0 +1,246 @@
+// Stepped row copies in 64-byte AVX-512 blocks (BW, VL and VBMI), for the
+// forms where they measured faster than the 32-byte ones: byte-masked loads
+// and stores touch exactly a row's bytes, so a row needs no overlapping
+// tail, and keyed copies leave the key bytes out of the store's mask instead
+// of reading the destination. They take keyed step 1, step -1 beyond one
+// block (a load and a byte permute per block) and, in jobs of many rows,
+// doubled rows of up to one block; every other row goes to the 32-byte forms
+// (scale_row_wide.cpp), as do rows that write bytes they read.
+#include "picture/scale_row.h"
+
+#if defined(__x86_64__)
+// GCC 12 takes the undefined source of the zero-masking AVX-512 intrinsics
+// for a variable used uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+
+#define X512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
+
+namespace {
+
+constexpr size_t BLOCK = 64;
+
+// The first n bytes of a block, all of them from 64 on (bzhi reads only the
+// index's low byte).
+X512 inline __mmask64 low_bytes(size_t n) {
+    return _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(n < BLOCK ? n : BLOCK));
+}
+
+// Stores the bytes of v under m at d; the keyed form leaves out the key bytes.
+template <bool Keyed>
+X512 inline void put(uint8_t* d, __m512i v, __mmask64 m, __m512i keys) {
+    if (Keyed) m = _mm512_mask_cmpneq_epi8_mask(m, v, keys);
+    _mm512_mask_storeu_epi8(d, m, v);
+}
+template <bool Keyed>
+X512 inline void put_full(uint8_t* d, __m512i v, __m512i keys) {
+    if (Keyed)
+        _mm512_mask_storeu_epi8(d, _mm512_cmpneq_epi8_mask(v, keys), v);
+    else
+        _mm512_storeu_si512(d, v);
+}
+
+// The blocks of a row: a full one at the start (or the whole row), then
+// whole ones from the destination's first 64-byte boundary after it, stored
+// aligned, then the bytes left. block(at, n) gives the 64 bytes for dst + at,
+// of which the first n are the row's (64 for every block but the last).
+template <bool Keyed, class Block>
+X512 inline __attribute__((always_inline)) void put_row(uint8_t* dst, size_t count, Block block,
+                                                        __m512i keys) {
+    if (count <= BLOCK) {
+        put<Keyed>(dst, block(0, count), low_bytes(count), keys);
+        return;
+    }
+    put_full<Keyed>(dst, block(0, BLOCK), keys);
+    size_t at = BLOCK - (reinterpret_cast<uintptr_t>(dst) & (BLOCK - 1));
+    for (; at + BLOCK <= count; at += BLOCK) put_full<Keyed>(dst + at, block(at, BLOCK), keys);
+    if (at < count) put<Keyed>(dst + at, block(at, count - at), low_bytes(count - at), keys);
+}
+
+// Step 1, keyed.
+X512 inline __attribute__((always_inline)) void keyed_copy(const uint8_t* src, uint8_t* dst,
+                                                           size_t count, __m512i keys) {
+    put_row<true>(
+        dst, count,
+        [&](size_t at, size_t n) X512 {
+            return n >= BLOCK ? _mm512_loadu_si512(src + at)
+                              : _mm512_maskz_loadu_epi8(low_bytes(n), src + at);
+        },
+        keys);
+}
+
+// Step 1/2, rows of up to one block: byte j from source byte j / 2.
+template <bool Keyed>
+X512 inline __attribute__((always_inline)) void double_block(const uint8_t* src, uint8_t* dst,
+                                                             size_t count, __m512i keys) {
+    const __m512i halves = _mm512_set_epi64(
+        0x1F1F1E1E1D1D1C1C, 0x1B1B1A1A19191818, 0x1717161615151414, 0x1313121211111010,
+        0x0F0F0E0E0D0D0C0C, 0x0B0B0A0A09090808, 0x0707060605050404, 0x0303020201010000);
+    const __m512i v = _mm512_maskz_loadu_epi8(low_bytes((count + 1) / 2), src);
+    put<Keyed>(dst, _mm512_permutexvar_epi8(halves, v), low_bytes(count), keys);
+}
+
+// Step -1: byte at + j from src[-(at + j)], out of the 64 bytes ending at
+// src - at, of which the last n are loaded.
+template <bool Keyed>
+X512 inline __attribute__((always_inline)) void mirror_row(const uint8_t* src, uint8_t* dst,
+                                                           size_t count, __m512i keys) {
+    const __m512i reverse = _mm512_set_epi64(
+        0x0001020304050607, 0x08090A0B0C0D0E0F, 0x1011121314151617, 0x18191A1B1C1D1E1F,
+        0x2021222324252627, 0x28292A2B2C2D2E2F, 0x3031323334353637, 0x38393A3B3C3D3E3F);
+    put_row<Keyed>(
+        dst, count,
+        [&](size_t at, size_t n) X512 {
+            const uint8_t* from = src - at - (BLOCK - 1);
+            const __m512i v = n >= BLOCK ? _mm512_loadu_si512(from)
+                                         : _mm512_maskz_loadu_epi8(~low_bytes(BLOCK - n), from);
+            return _mm512_permutexvar_epi8(reverse, v);
+        },
+        keys);
+}
+
+// Whether dst .. dst + count - 1 meets src .. src + count - 1.
+inline bool copy_meets(const uint8_t* src, const uint8_t* dst, uint32_t count) {
+    return static_cast<uintptr_t>(dst - src + (count - 1)) <= 2 * static_cast<uintptr_t>(count - 1);
+}
+
+// The one-row bodies, out of line so that the entry points, which send every
+// other row straight on to the 32-byte forms, stay small. Rows that meet
+// their own reads go there too.
+X512 __attribute__((noinline)) void keyed_copy_row(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                                   uint32_t key) {
+    if (copy_meets(src, dst, count)) {
+        scale_row_keyed_wide(src, dst, count, 0, 1, key);
+        return;
+    }
+    keyed_copy(src, dst, count, _mm512_set1_epi8(static_cast<char>(key)));
+}
+
+template <bool Keyed>
+X512 __attribute__((noinline)) void mirror_one_row(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                                   uint32_t key) {
+    if (scale_overlaps(src, dst, count, -65536)) {
+        if (Keyed)
+            scale_row_keyed_wide(src, dst, count, 0, -1, key);
+        else
+            scale_row_wide(src, dst, count, 0, -1);
+        return;
+    }
+    mirror_row<Keyed>(src, dst, count, _mm512_set1_epi8(static_cast<char>(key)));
+}
+
+// Every row of a job through one row function, first row to last.
+template <class Row>
+X512 inline __attribute__((always_inline)) void each_row(const ScaleRows& job, Row row) {
+    const uint8_t* const src = job.src;
+    const int32_t* const src_rows = job.src_rows;
+    const intptr_t src_pitch = job.src_pitch, dst_pitch = job.dst_pitch;
+    uint8_t* dst = job.dst;
+    for (uint32_t i = 0, rows = job.rows; i < rows; ++i, dst += dst_pitch)
+        row(src + src_rows[i] * src_pitch, dst);
+}
+
+// The rows of a job none of whose rows meets any row's reads, where this
+// form is the faster: keyed step 1 beyond one block, step -1, and doubled
+// rows of up to one block. False, with nothing done, for the others.
+template <bool Keyed>
+X512 bool rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
+    const uint32_t count = job.count;
+    const __m512i keys = _mm512_set1_epi8(static_cast<char>(key));
+    if (Keyed && step == 65536 && count > BLOCK) {
+        each_row(job, [&](const uint8_t* s, uint8_t* d) X512 { keyed_copy(s, d, count, keys); });
+    } else if (step == -65536) {
+        each_row(job,
+                 [&](const uint8_t* s, uint8_t* d) X512 { mirror_row<Keyed>(s, d, count, keys); });
+    } else if (step == 32768 && count <= BLOCK) {
+        each_row(job, [&](const uint8_t* s, uint8_t* d)
+                          X512 { double_block<Keyed>(s, d, count, keys); });
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool scale_row_x512_available() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+           __builtin_cpu_supports("bmi2") && scale_row_wide_available();
+}
+
+X512 void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
+                         int32_t step_int) {
+    if (step_int == -1 && (step_frac & 0xFFFF) == 0 && count > BLOCK) {
+        mirror_one_row<false>(src, dst, count, 0);
+        return;
+    }
+    scale_row_wide(src, dst, count, step_frac, step_int);
+}
+
+X512 void scale_row_keyed_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
+                               int32_t step_int, uint32_t key) {
+    if ((step_frac & 0xFFFF) == 0 && step_int == 1) {
+        if (count <= BLOCK && !copy_meets(src, dst, count)) {
+            const __mmask64 m = low_bytes(count);
+            put<true>(dst, _mm512_maskz_loadu_epi8(m, src), m,
+                      _mm512_set1_epi8(static_cast<char>(key)));
+            return;
+        }
+        keyed_copy_row(src, dst, count, key);
+        return;
+    }
+    if ((step_frac & 0xFFFF) == 0 && step_int == -1 && count > BLOCK) {
+        mirror_one_row<true>(src, dst, count, key);
+        return;
+    }
+    scale_row_keyed_wide(src, dst, count, step_frac, step_int, key);
+}
+
+X512 void scale_rows_x512(const ScaleRows& job) {
+    const int64_t step = scale_step(job.step_frac, job.step_int);
+    if (scale_rows_apart(job, step)) {
+        if (!rows_apart<false>(job, step, 0)) scale_rows_wide(job);
+        return;
+    }
+    for (uint32_t i = 0; i < job.rows; ++i)
+        scale_row_x512(scale_rows_src(job, i), scale_rows_dst(job, i), job.count, job.step_frac,
+                       job.step_int);
+}
+
+X512 void scale_rows_keyed_x512(const ScaleRows& job, uint32_t key) {
+    const int64_t step = scale_step(job.step_frac, job.step_int);
+    if (scale_rows_apart(job, step)) {
+        if (!rows_apart<true>(job, step, static_cast<uint8_t>(key)))
+            scale_rows_keyed_wide(job, key);
+        return;
+    }
+    for (uint32_t i = 0; i < job.rows; ++i)
+        scale_row_keyed_x512(scale_rows_src(job, i), scale_rows_dst(job, i), job.count,
+                             job.step_frac, job.step_int, key);
+}
+
+#else
+
+bool scale_row_x512_available() {
+    return false;
+}
+void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
+                    int32_t step_int) {
+    scale_row_wide(src, dst, count, step_frac, step_int);
+}
+void scale_row_keyed_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
+                          int32_t step_int, uint32_t key) {
+    scale_row_keyed_wide(src, dst, count, step_frac, step_int, key);
+}
+void scale_rows_x512(const ScaleRows& job) {
+    scale_rows_wide(job);
+}
+void scale_rows_keyed_x512(const ScaleRows& job, uint32_t key) {
+    scale_rows_keyed_wide(job, key);
+}
+
+#endif
