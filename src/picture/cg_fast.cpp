@@ -350,12 +350,12 @@ const bool have_avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_sup
                          __builtin_cpu_supports("avx512vbmi");
 
 // The byte forms' value attributes as two index bytes per opcode 0xC0..0xFF,
-// one per half of the value: bits 4-5 pick the colour table (0x10 A, 0x20
-// B, 0 none: a zero), over the operand's nibble in bits 0-3; bit 7: the half
+// one per half of the value: bits 4-5 pick the colour table (0 A, 0x10 B,
+// 0x20 none: a zero), over the operand's nibble in bits 0-3; bit 7: the half
 // is the operand byte itself; bit 6 of the low one: a nibble form (the high
 // half's nibble is the operand's low half too), of the high one: the half is
 // the second operand byte.
-enum : uint8_t { SEL_NONE = 0, SEL_A = 0x10, SEL_B = 0x20, SEL_BIT6 = 0x40, SEL_LIT = 0x80 };
+enum : uint8_t { SEL_A = 0, SEL_B = 0x10, SEL_NONE = 0x20, SEL_BIT6 = 0x40, SEL_LIT = 0x80 };
 
 constexpr uint8_t value_sel(unsigned op, bool high) {
     const uint8_t a = value_attr(op);
@@ -370,9 +370,9 @@ struct ValueSels {
     alignas(64) uint8_t lo[128];
     alignas(64) uint8_t hi[128];
     constexpr ValueSels() : lo(), hi() {
-        for (unsigned i = 64; i < 128; ++i) {
-            lo[i] = value_sel(0x80 + i, false);
-            hi[i] = value_sel(0x80 + i, true);
+        for (unsigned i = 0; i < 128; ++i) {
+            lo[i] = i < 64 ? uint8_t{SEL_NONE} : value_sel(0x80 + i, false);
+            hi[i] = i < 64 ? uint8_t{SEL_NONE} : value_sel(0x80 + i, true);
         }
     }
 };
@@ -420,42 +420,15 @@ CG_AVX512 inline __m512i stream64(const uint8_t* base, uint32_t at, uint32_t lim
     return _mm512_maskz_loadu_epi8(k, base + at);
 }
 
-// The 64-byte form's constants and the block carried between turns: the
-// steps of two come from the steps of this block and the next in registers
-// (step2[u] = step[u] + step[u + step[u]] is a two-source permute by u +
-// step[u]).
+// The block carried between turns: the steps of two come from the steps of
+// this block and the next in registers (step2[u] = step[u] + step[u +
+// step[u]] is a two-source permute by u + step[u]). The constant tables are
+// loaded where they are used: they are more than the registers hold.
 struct Avx512Pass {
-    __m512i steps[4];  // STEPS, per 64 opcodes
-    __m512i iota, dup_lo, dup_hi, quad[4], entry_ix[4], sel_lo, sel_hi, colours;
-    __m512i sixty_four, low4, bit6, entry_mul, even_nib;
+    __m512i colours;    // colour table A at 0, B at 16, zeros from 32
     __m512i op, s, s0;  // this block's opcodes, steps, and steps of its first 32 positions
     __mmask64 high;     // opcodes from 0x80
 };
-
-CG_AVX512 inline void avx512_setup(Avx512Pass& p, const CgChunk& c) {
-    for (int k = 0; k < 4; ++k) p.steps[k] = _mm512_loadu_si512(STEPS.v + 64 * k);
-    p.iota = load64(PATTERNS.iota);
-    p.dup_lo = load64(PATTERNS.dup[0]);
-    p.dup_hi = load64(PATTERNS.dup[1]);
-    for (int k = 0; k < 4; ++k) {
-        p.quad[k] = load64(PATTERNS.quad[k]);
-        p.entry_ix[k] = load64(PATTERNS.entry[k]);
-    }
-    p.sel_lo = load64(VALUE_SELS.lo + 64);
-    p.sel_hi = load64(VALUE_SELS.hi + 64);
-    // Colour table A at 16, B at 32, zeros elsewhere.
-    alignas(64) uint8_t colours[64] = {};
-    std::memcpy(colours + 16, c.colours, 32);
-    p.colours = load64(colours);
-    p.sixty_four = _mm512_set1_epi8(64);
-    p.low4 = _mm512_set1_epi8(0x0F);
-    p.bit6 = _mm512_set1_epi8(static_cast<char>(SEL_BIT6));
-    // Entry words op * 16 + 4096 (u even, a nibble pending) and op * 16, as
-    // multiply-adds of (op, 64) by (16, 64) and (16, 0).
-    p.entry_mul = _mm512_set1_epi32(0x00104010);
-    // The nibble bit of the low index byte, in the even word of a dword.
-    p.even_nib = _mm512_set1_epi32(SEL_BIT6 * 0x101);
-}
 
 // The opcodes of a block and their steps: a two-source byte permute over
 // each half of the opcode space.
@@ -464,79 +437,89 @@ CG_AVX512 __attribute__((always_inline)) inline void avx512_ops(Avx512Pass& p, c
                                                                 uint32_t at, uint32_t lim) {
     p.op = stream64<Whole>(base, at, lim);
     p.high = _mm512_movepi8_mask(p.op);
-    const __m512i lo = _mm512_permutex2var_epi8(p.steps[0], p.op, p.steps[1]);
-    const __m512i hi = _mm512_permutex2var_epi8(p.steps[2], p.op, p.steps[3]);
+    const __m512i lo = _mm512_permutex2var_epi8(_mm512_loadu_si512(STEPS.v), p.op,
+                                                _mm512_loadu_si512(STEPS.v + 64));
+    const __m512i hi = _mm512_permutex2var_epi8(_mm512_loadu_si512(STEPS.v + 128), p.op,
+                                                _mm512_loadu_si512(STEPS.v + 192));
     p.s = _mm512_mask_blend_epi8(p.high, lo, hi);
-    p.s0 = permute64(p.dup_lo, p.s);
+    p.s0 = permute64(load64(PATTERNS.dup[0]), p.s);
 }
 
 // Tables the 64 bytes at base + i (Whole: every byte read, up to base + i +
 // 128, lies below base + lim), storing only below ulim in u.
 template <bool Whole>
 CG_AVX512 __attribute__((always_inline)) inline void avx512_block(Avx512Pass& p, CgChunk& c,
-                                                                  uint32_t i, uint32_t lim,
-                                                                  uint32_t ulim) {
-    const uint8_t* const base = c.base;
+                                                                  const uint8_t* base, uint32_t i,
+                                                                  uint32_t lim, uint32_t ulim) {
     const uint32_t u0 = 2 * i;
     auto wanted = [&](uint32_t du) { return Whole || u0 + du < ulim; };
-    const __m512i op = p.op, s = p.s, s0 = p.s0;
+    const __m512i op = p.op, s = p.s, s0 = p.s0, iota = load64(PATTERNS.iota);
     const __mmask64 high = p.high;
     avx512_ops<Whole>(p, base, i + 64, lim);
-    const __m512i s1 = permute64(p.dup_hi, s);
+    const __m512i s1 = permute64(load64(PATTERNS.dup[1]), s);
     __m512i* sp = reinterpret_cast<__m512i*>(c.step + u0);
     __m512i* s2p = reinterpret_cast<__m512i*>(c.step2 + u0);
     _mm512_store_si512(sp, s0);
     _mm512_store_si512(
-        s2p, _mm512_add_epi8(s0, _mm512_permutex2var_epi8(s0, _mm512_add_epi8(p.iota, s0), s1)));
+        s2p, _mm512_add_epi8(s0, _mm512_permutex2var_epi8(s0, _mm512_add_epi8(iota, s0), s1)));
     if (wanted(64)) {
         _mm512_store_si512(sp + 1, s1);
-        _mm512_store_si512(
-            s2p + 1,
-            _mm512_add_epi8(s1, _mm512_permutex2var_epi8(s1, _mm512_add_epi8(p.iota, s1), p.s0)));
+        _mm512_store_si512(s2p + 1, _mm512_add_epi8(s1, _mm512_permutex2var_epi8(
+                                                            s1, _mm512_add_epi8(iota, s1), p.s0)));
     }
 
+    // Entry words op * 16 + 4096 (u even, a nibble pending) and op * 16, as
+    // multiply-adds of (op, 64) by (16, 64) and (16, 0).
+    const __m512i sixty_four = _mm512_set1_epi8(64), entry_mul = _mm512_set1_epi32(0x00104010);
     __m512i* ep = reinterpret_cast<__m512i*>(c.entry + u0);
     for (int k = 0; k < 4; ++k)
         if (wanted(32 * k))
-            _mm512_store_si512(ep + k, _mm512_maddubs_epi16(_mm512_permutex2var_epi8(
-                                                                op, p.entry_ix[k], p.sixty_four),
-                                                            p.entry_mul));
+            _mm512_store_si512(
+                ep + k, _mm512_maddubs_epi16(
+                            _mm512_permutex2var_epi8(op, load64(PATTERNS.entry[k]), sixty_four),
+                            entry_mul));
 
     // The value parts: each half a colour table entry by its index byte
     // (or a zero), or an operand byte.
     const __m512i o = stream64<Whole>(base, i + 1, lim), o2 = stream64<Whole>(base, i + 2, lim);
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i ls = _mm512_maskz_permutex2var_epi8(high, zero, op, p.sel_lo);
-    const __m512i hs = _mm512_maskz_permutex2var_epi8(high, zero, op, p.sel_hi);
+    const __m512i low4 = _mm512_set1_epi8(0x0F), bit6 = _mm512_set1_epi8(SEL_BIT6);
+    // Below 0x80 the first table's entry at the same place (none).
+    const __m512i ls =
+        _mm512_mask_permutex2var_epi8(load64(VALUE_SELS.lo), high, op, load64(VALUE_SELS.lo + 64));
+    const __m512i hs =
+        _mm512_mask_permutex2var_epi8(load64(VALUE_SELS.hi), high, op, load64(VALUE_SELS.hi + 64));
     // Bits 0-3 from the operand (its high half but for the nibble forms),
     // the rest from the index byte.
-    const __m512i lix = _mm512_ternarylogic_epi32(o, ls, p.low4, 0xE4);
+    const __m512i lix = _mm512_ternarylogic_epi32(o, ls, low4, 0xE4);
     const __m512i hn =
-        _mm512_mask_blend_epi8(_mm512_test_epi8_mask(ls, p.bit6), _mm512_srli_epi16(o, 4), o);
-    const __m512i hix = _mm512_ternarylogic_epi32(hn, hs, p.low4, 0xE4);
+        _mm512_mask_blend_epi8(_mm512_test_epi8_mask(ls, bit6), _mm512_srli_epi16(o, 4), o);
+    const __m512i hix = _mm512_ternarylogic_epi32(hn, hs, low4, 0xE4);
     const __m512i vlo =
         _mm512_mask_blend_epi8(_mm512_movepi8_mask(ls), permute64(lix, p.colours), o);
     __m512i vhi = _mm512_mask_blend_epi8(_mm512_movepi8_mask(hs), permute64(hix, p.colours), o);
-    vhi = _mm512_mask_blend_epi8(_mm512_test_epi8_mask(hs, p.bit6), vhi, o2);
+    vhi = _mm512_mask_blend_epi8(_mm512_test_epi8_mask(hs, bit6), vhi, o2);
     // Per stream byte the words (even, odd); the even one is zero for a
     // nibble form.
+    const __m512i even_nib = _mm512_set1_epi32(SEL_BIT6 * 0x101);
     __m512i* vp = reinterpret_cast<__m512i*>(c.value + u0);
     for (int k = 0; k < 4; ++k) {
         if (!wanted(32 * k)) continue;
-        const __mmask64 keep = _mm512_testn_epi8_mask(permute64(p.quad[k], ls), p.even_nib);
-        _mm512_store_si512(vp + k, _mm512_maskz_permutex2var_epi8(keep, vlo, p.quad[k], vhi));
+        const __m512i quad = load64(PATTERNS.quad[k]);
+        const __mmask64 keep = _mm512_testn_epi8_mask(permute64(quad, ls), even_nib);
+        _mm512_store_si512(vp + k, _mm512_maskz_permutex2var_epi8(keep, vlo, quad, vhi));
     }
 }
 
 // 64 bytes at a time, up to count (a multiple of 64); the stream is read
 // below base + lim only, and the tables are filled below ulim.
 CG_AVX512 void chunk_avx512(CgChunk& c, uint32_t count, uint32_t lim, uint32_t ulim) {
+    const uint8_t* const base = c.base;
     Avx512Pass p;
-    avx512_setup(p, c);
-    avx512_ops<false>(p, c.base, 0, lim);
+    p.colours = _mm512_maskz_loadu_epi8(0xFFFFFFFF, c.colours);
+    avx512_ops<false>(p, base, 0, lim);
     uint32_t i = 0;
-    for (; i < count && i + 128 <= lim; i += 64) avx512_block<true>(p, c, i, lim, ulim);
-    for (; i < count; i += 64) avx512_block<false>(p, c, i, lim, ulim);
+    for (; i < count && i + 128 <= lim; i += 64) avx512_block<true>(p, c, base, i, lim, ulim);
+    for (; i < count; i += 64) avx512_block<false>(p, c, base, i, lim, ulim);
 }
 
 #endif
