@@ -131,7 +131,7 @@ struct Table {
         else
             e.vt = value_base(r, VT_A_R, VT_B_R, VT_LIT_R);
         // With a nibble pending the value comes from the nibble's row at run
-        // time and the tabled part is zero; with none it is tabled from the
+        // time in place of the tabled one; with none it is tabled from the
         // operand's low half.
         if (kind == CG_NIBBLE) e.tix = static_cast<uint16_t>(2 * e.vt);
     }
@@ -175,9 +175,9 @@ void chunk_scalar(CgChunk& c, uint32_t from, uint32_t count) {
             v = static_cast<uint16_t>(o);
         else if (e.kind == K_PAIR)
             v = c.values.v[e.vt + (o & e.imask)];
-        // With a nibble pending a nibble form's value is not tabled.
-        c.value[2 * i] = e.imask == 15 ? 0 : v;
-        c.value[2 * i + 1] = v;
+        // Both parities alike: with a nibble pending a nibble form takes its
+        // value from the pending nibble's row, not from here.
+        c.value[2 * i] = c.value[2 * i + 1] = v;
     }
 }
 
@@ -202,7 +202,7 @@ enum : uint8_t {
     VA_HI_B = 0x08,     // that table is B
     VA_HI_LIT = 0x04,   // high byte the operand
     VA_HI_LIT2 = 0x02,  // high byte the second operand byte
-    VA_NIB = 0x01,      // a nibble form: VA_HI_T by the operand's low half, odd positions only
+    VA_NIB = 0x01,      // a nibble form: VA_HI_T by the operand's low half
 };
 
 constexpr uint8_t value_attr(unsigned op) {
@@ -306,8 +306,7 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         store_parities(c.entry + 2 * i, we_lo, wo_lo, we_hi, wo_hi);
         // The value parts of the byte forms: blends by the attribute bits
         // (blendv tests bit 7, so each bit is shifted there in turn).
-        // VA_NIB: the high byte's table index is the operand's low half too,
-        // and the value goes to odd positions only (with none pending).
+        // VA_NIB: the high byte's table index is the operand's low half too.
         const __m256i a = attr, nl = _mm256_and_si256(o, low4), is_nib = _mm256_slli_epi16(a, 7);
         const __m256i nh =
             _mm256_blendv_epi8(_mm256_and_si256(_mm256_srli_epi16(o, 4), low4), nl, is_nib);
@@ -322,11 +321,8 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         __m256i vhi = _mm256_blendv_epi8(zero, th, _mm256_slli_epi16(a, 3));
         vhi = _mm256_blendv_epi8(vhi, o, _mm256_slli_epi16(a, 5));
         vhi = _mm256_blendv_epi8(vhi, o2, _mm256_slli_epi16(a, 6));
-        const __m256i elo = _mm256_blendv_epi8(vlo, zero, is_nib);
-        const __m256i ehi = _mm256_blendv_epi8(vhi, zero, is_nib);
-        const __m256i lo_w = _mm256_unpacklo_epi8(elo, ehi), hi_w = _mm256_unpackhi_epi8(elo, ehi);
-        const __m256i lo_o = _mm256_unpacklo_epi8(vlo, vhi), hi_o = _mm256_unpackhi_epi8(vlo, vhi);
-        store_parities(c.value + 2 * i, lo_w, lo_o, hi_w, hi_o);
+        const __m256i lo_w = _mm256_unpacklo_epi8(vlo, vhi), hi_w = _mm256_unpackhi_epi8(vlo, vhi);
+        store_parities(c.value + 2 * i, lo_w, lo_w, hi_w, hi_w);
     }
     // The steps of two: the step at u plus the one at u + 2, 3, 4 or 6.
     const __m256i two = _mm256_set1_epi8(2), three = _mm256_set1_epi8(3),
@@ -498,16 +494,12 @@ CG_AVX512 __attribute__((always_inline)) inline void avx512_block(Avx512Pass& p,
         _mm512_mask_blend_epi8(_mm512_movepi8_mask(ls), permute64(lix, p.colours), o);
     __m512i vhi = _mm512_mask_blend_epi8(_mm512_movepi8_mask(hs), permute64(hix, p.colours), o);
     vhi = _mm512_mask_blend_epi8(_mm512_test_epi8_mask(hs, bit6), vhi, o2);
-    // Per stream byte the words (even, odd); the even one is zero for a
-    // nibble form.
-    const __m512i even_nib = _mm512_set1_epi32(SEL_BIT6 * 0x101);
+    // Per stream byte the word twice, for both parities.
     __m512i* vp = reinterpret_cast<__m512i*>(c.value + u0);
-    for (int k = 0; k < 4; ++k) {
-        if (!wanted(32 * k)) continue;
-        const __m512i quad = load64(PATTERNS.quad[k]);
-        const __mmask64 keep = _mm512_testn_epi8_mask(permute64(quad, ls), even_nib);
-        _mm512_store_si512(vp + k, _mm512_maskz_permutex2var_epi8(keep, vlo, quad, vhi));
-    }
+    for (int k = 0; k < 4; ++k)
+        if (wanted(32 * k))
+            _mm512_store_si512(vp + k,
+                               _mm512_permutex2var_epi8(vlo, load64(PATTERNS.quad[k]), vhi));
 }
 
 // 64 bytes at a time, up to count (a multiple of 64); the stream is read
@@ -551,15 +543,18 @@ __attribute__((always_inline)) inline unsigned pending(const uint8_t* cb, size_t
 
 // One pair at w from the instruction at u: the frame part placed, ORed with
 // the tabled value part, for K_PAIR_NIB with the pending nibble's value from
-// its row (tix).
+// its row (tix) instead.
 template <bool Nibble>
 __attribute__((always_inline)) inline void pair(const Entry& e, const CgChunk& c, size_t u,
                                                 uint8_t* w, size_t last, const uint8_t* first,
                                                 const char* vtb) {
-    uint16_t x, n = 0;
+    uint16_t x, v;
     std::memcpy(&x, w + e.off, 2);
-    if (Nibble) std::memcpy(&n, vtb + e.tix + 2 * pending(c.base, last, first), 2);
-    const uint16_t out = static_cast<uint16_t>((((x & e.ma) * e.mul) >> 8) | c.value[u] | n);
+    if (Nibble)
+        std::memcpy(&v, vtb + e.tix + 2 * pending(c.base, last, first), 2);
+    else
+        v = c.value[u];
+    const uint16_t out = static_cast<uint16_t>((((x & e.ma) * e.mul) >> 8) | v);
     std::memcpy(w, &out, 2);
 }
 
