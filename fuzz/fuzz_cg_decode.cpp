@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<uint8_t> want;
     want.assign(bytes, 0xA5);
     if (reference_decode(want, stream, x, y) != r) std::abort();
-    if (std::memcmp(want.data(), outer.data() + guard, bytes) != 0) std::abort();
+    // (An empty buffer has no data pointer for memcmp.)
+    if (bytes && std::memcmp(want.data(), outer.data() + guard, bytes) != 0) std::abort();
     int p = cg_parameter(stream.data(), stream.size());
     if (p < 0 || p > 65535) std::abort();
     frame_buffer = nullptr;

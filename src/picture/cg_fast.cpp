@@ -131,7 +131,7 @@ struct Table {
         else
             e.vt = value_base(r, VT_A_R, VT_B_R, VT_LIT_R);
         // With a nibble pending the value comes from the nibble's row at run
-        // time and the tabled part is zero; with none it is tabled from the
+        // time in place of the tabled one; with none it is tabled from the
         // operand's low half.
         if (kind == CG_NIBBLE) e.tix = static_cast<uint16_t>(2 * e.vt);
     }
@@ -175,9 +175,9 @@ void chunk_scalar(CgChunk& c, uint32_t from, uint32_t count) {
             v = static_cast<uint16_t>(o);
         else if (e.kind == K_PAIR)
             v = c.values.v[e.vt + (o & e.imask)];
-        // With a nibble pending a nibble form's value is not tabled.
-        c.value[2 * i] = e.imask == 15 ? 0 : v;
-        c.value[2 * i + 1] = v;
+        // Both parities alike: with a nibble pending a nibble form takes its
+        // value from the pending nibble's row, not from here.
+        c.value[2 * i] = c.value[2 * i + 1] = v;
     }
 }
 
@@ -202,7 +202,7 @@ enum : uint8_t {
     VA_HI_B = 0x08,     // that table is B
     VA_HI_LIT = 0x04,   // high byte the operand
     VA_HI_LIT2 = 0x02,  // high byte the second operand byte
-    VA_NIB = 0x01,      // a nibble form: VA_HI_T by the operand's low half, odd positions only
+    VA_NIB = 0x01,      // a nibble form: VA_HI_T by the operand's low half
 };
 
 constexpr uint8_t value_attr(unsigned op) {
@@ -306,8 +306,7 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         store_parities(c.entry + 2 * i, we_lo, wo_lo, we_hi, wo_hi);
         // The value parts of the byte forms: blends by the attribute bits
         // (blendv tests bit 7, so each bit is shifted there in turn).
-        // VA_NIB: the high byte's table index is the operand's low half too,
-        // and the value goes to odd positions only (with none pending).
+        // VA_NIB: the high byte's table index is the operand's low half too.
         const __m256i a = attr, nl = _mm256_and_si256(o, low4), is_nib = _mm256_slli_epi16(a, 7);
         const __m256i nh =
             _mm256_blendv_epi8(_mm256_and_si256(_mm256_srli_epi16(o, 4), low4), nl, is_nib);
@@ -322,11 +321,8 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
         __m256i vhi = _mm256_blendv_epi8(zero, th, _mm256_slli_epi16(a, 3));
         vhi = _mm256_blendv_epi8(vhi, o, _mm256_slli_epi16(a, 5));
         vhi = _mm256_blendv_epi8(vhi, o2, _mm256_slli_epi16(a, 6));
-        const __m256i elo = _mm256_blendv_epi8(vlo, zero, is_nib);
-        const __m256i ehi = _mm256_blendv_epi8(vhi, zero, is_nib);
-        const __m256i lo_w = _mm256_unpacklo_epi8(elo, ehi), hi_w = _mm256_unpackhi_epi8(elo, ehi);
-        const __m256i lo_o = _mm256_unpacklo_epi8(vlo, vhi), hi_o = _mm256_unpackhi_epi8(vlo, vhi);
-        store_parities(c.value + 2 * i, lo_w, lo_o, hi_w, hi_o);
+        const __m256i lo_w = _mm256_unpacklo_epi8(vlo, vhi), hi_w = _mm256_unpackhi_epi8(vlo, vhi);
+        store_parities(c.value + 2 * i, lo_w, lo_w, hi_w, hi_w);
     }
     // The steps of two: the step at u plus the one at u + 2, 3, 4 or 6.
     const __m256i two = _mm256_set1_epi8(2), three = _mm256_set1_epi8(3),
@@ -344,6 +340,178 @@ __attribute__((target("avx2"))) void chunk_avx2(CgChunk& c, uint32_t count) {
                                   _mm256_cmpeq_epi8(s, two));
         _mm256_store_si256(reinterpret_cast<__m256i*>(c.step2 + u), _mm256_add_epi8(s, next));
     }
+}
+
+const bool have_avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                         __builtin_cpu_supports("avx512vbmi");
+
+// The byte forms' value attributes as two index bytes per opcode 0xC0..0xFF,
+// one per half of the value: bits 4-5 pick the colour table (0 A, 0x10 B,
+// 0x20 none: a zero), over the operand's nibble in bits 0-3; bit 7: the half
+// is the operand byte itself; bit 6 of the low one: a nibble form (the high
+// half's nibble is the operand's low half too), of the high one: the half is
+// the second operand byte.
+enum : uint8_t { SEL_A = 0, SEL_B = 0x10, SEL_NONE = 0x20, SEL_BIT6 = 0x40, SEL_LIT = 0x80 };
+
+constexpr uint8_t value_sel(unsigned op, bool high) {
+    const uint8_t a = value_attr(op);
+    const uint8_t t = high ? VA_HI_T : VA_LO_T, b = high ? VA_HI_B : VA_LO_B;
+    const uint8_t lit = high ? VA_HI_LIT : VA_LO_LIT, bit6 = high ? VA_HI_LIT2 : VA_NIB;
+    return static_cast<uint8_t>(((a & t) ? ((a & b) ? SEL_B : SEL_A) : SEL_NONE) |
+                                ((a & lit) ? SEL_LIT : 0) | ((a & bit6) ? SEL_BIT6 : 0));
+}
+
+// Index bytes for the opcodes 0x80..0xFF: none below 0xC0.
+struct ValueSels {
+    alignas(64) uint8_t lo[128];
+    alignas(64) uint8_t hi[128];
+    constexpr ValueSels() : lo(), hi() {
+        for (unsigned i = 0; i < 128; ++i) {
+            lo[i] = i < 64 ? uint8_t{SEL_NONE} : value_sel(0x80 + i, false);
+            hi[i] = i < 64 ? uint8_t{SEL_NONE} : value_sel(0x80 + i, true);
+        }
+    }
+};
+constexpr ValueSels VALUE_SELS;
+
+// Byte patterns of the 64-byte form's permutes.
+struct Patterns {
+    alignas(64) uint8_t iota[64];      // t
+    alignas(64) uint8_t dup[2][64];    // 32 * half + t / 2: each step twice
+    alignas(64) uint8_t quad[4][64];   // per dword j of quarter k: 16k + j, 64 + 16k + j, twice
+    alignas(64) uint8_t entry[4][64];  // per dword: op, 64, op, 64 (the second source is 64s)
+    constexpr Patterns() : iota(), dup(), quad(), entry() {
+        for (unsigned t = 0; t < 64; ++t) {
+            iota[t] = static_cast<uint8_t>(t);
+            for (unsigned h = 0; h < 2; ++h) dup[h][t] = static_cast<uint8_t>(32 * h + t / 2);
+            for (unsigned k = 0; k < 4; ++k) {
+                const unsigned at = 16 * k + t / 4;
+                quad[k][t] = static_cast<uint8_t>(t % 2 ? 64 + at : at);
+                entry[k][t] = static_cast<uint8_t>(t % 2 ? 64 : at);
+            }
+        }
+    }
+};
+constexpr Patterns PATTERNS;
+
+#define CG_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+
+// A whole-vector byte permute (the plain intrinsic trips GCC 12's
+// uninitialized-value warning).
+CG_AVX512 inline __m512i permute64(__m512i idx, __m512i table) {
+    return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, idx, table);
+}
+
+CG_AVX512 inline __m512i load64(const uint8_t* p) {
+    return _mm512_load_si512(reinterpret_cast<const void*>(p));
+}
+
+// The 64 stream bytes at base + at, those at or past base + lim read as
+// zero; Whole: all of them lie below it.
+template <bool Whole>
+CG_AVX512 inline __m512i stream64(const uint8_t* base, uint32_t at, uint32_t lim) {
+    if (Whole) return _mm512_loadu_si512(base + at);
+    const uint32_t n = at < lim ? lim - at : 0;
+    const __mmask64 k = n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
+    return _mm512_maskz_loadu_epi8(k, base + at);
+}
+
+// The block carried between turns: the steps of two come from the steps of
+// this block and the next in registers (step2[u] = step[u] + step[u +
+// step[u]] is a two-source permute by u + step[u]). The constant tables are
+// loaded where they are used: they are more than the registers hold.
+struct Avx512Pass {
+    __m512i colours;    // colour table A at 0, B at 16, zeros from 32
+    __m512i op, s, s0;  // this block's opcodes, steps, and steps of its first 32 positions
+    __mmask64 high;     // opcodes from 0x80
+};
+
+// The opcodes of a block and their steps: a two-source byte permute over
+// each half of the opcode space.
+template <bool Whole>
+CG_AVX512 __attribute__((always_inline)) inline void avx512_ops(Avx512Pass& p, const uint8_t* base,
+                                                                uint32_t at, uint32_t lim) {
+    p.op = stream64<Whole>(base, at, lim);
+    p.high = _mm512_movepi8_mask(p.op);
+    const __m512i lo = _mm512_permutex2var_epi8(_mm512_loadu_si512(STEPS.v), p.op,
+                                                _mm512_loadu_si512(STEPS.v + 64));
+    const __m512i hi = _mm512_permutex2var_epi8(_mm512_loadu_si512(STEPS.v + 128), p.op,
+                                                _mm512_loadu_si512(STEPS.v + 192));
+    p.s = _mm512_mask_blend_epi8(p.high, lo, hi);
+    p.s0 = permute64(load64(PATTERNS.dup[0]), p.s);
+}
+
+// Tables the 64 bytes at base + i (Whole: every byte read, up to base + i +
+// 128, lies below base + lim), storing only below ulim in u.
+template <bool Whole>
+CG_AVX512 __attribute__((always_inline)) inline void avx512_block(Avx512Pass& p, CgChunk& c,
+                                                                  const uint8_t* base, uint32_t i,
+                                                                  uint32_t lim, uint32_t ulim) {
+    const uint32_t u0 = 2 * i;
+    auto wanted = [&](uint32_t du) { return Whole || u0 + du < ulim; };
+    const __m512i op = p.op, s = p.s, s0 = p.s0, iota = load64(PATTERNS.iota);
+    const __mmask64 high = p.high;
+    avx512_ops<Whole>(p, base, i + 64, lim);
+    const __m512i s1 = permute64(load64(PATTERNS.dup[1]), s);
+    __m512i* sp = reinterpret_cast<__m512i*>(c.step + u0);
+    __m512i* s2p = reinterpret_cast<__m512i*>(c.step2 + u0);
+    _mm512_store_si512(sp, s0);
+    _mm512_store_si512(
+        s2p, _mm512_add_epi8(s0, _mm512_permutex2var_epi8(s0, _mm512_add_epi8(iota, s0), s1)));
+    if (wanted(64)) {
+        _mm512_store_si512(sp + 1, s1);
+        _mm512_store_si512(s2p + 1, _mm512_add_epi8(s1, _mm512_permutex2var_epi8(
+                                                            s1, _mm512_add_epi8(iota, s1), p.s0)));
+    }
+
+    // Entry words op * 16 + 4096 (u even, a nibble pending) and op * 16, as
+    // multiply-adds of (op, 64) by (16, 64) and (16, 0).
+    const __m512i sixty_four = _mm512_set1_epi8(64), entry_mul = _mm512_set1_epi32(0x00104010);
+    __m512i* ep = reinterpret_cast<__m512i*>(c.entry + u0);
+    for (int k = 0; k < 4; ++k)
+        if (wanted(32 * k))
+            _mm512_store_si512(
+                ep + k, _mm512_maddubs_epi16(
+                            _mm512_permutex2var_epi8(op, load64(PATTERNS.entry[k]), sixty_four),
+                            entry_mul));
+
+    // The value parts: each half a colour table entry by its index byte
+    // (or a zero), or an operand byte.
+    const __m512i o = stream64<Whole>(base, i + 1, lim), o2 = stream64<Whole>(base, i + 2, lim);
+    const __m512i low4 = _mm512_set1_epi8(0x0F), bit6 = _mm512_set1_epi8(SEL_BIT6);
+    // Below 0x80 the first table's entry at the same place (none).
+    const __m512i ls =
+        _mm512_mask_permutex2var_epi8(load64(VALUE_SELS.lo), high, op, load64(VALUE_SELS.lo + 64));
+    const __m512i hs =
+        _mm512_mask_permutex2var_epi8(load64(VALUE_SELS.hi), high, op, load64(VALUE_SELS.hi + 64));
+    // Bits 0-3 from the operand (its high half but for the nibble forms),
+    // the rest from the index byte.
+    const __m512i lix = _mm512_ternarylogic_epi32(o, ls, low4, 0xE4);
+    const __m512i hn =
+        _mm512_mask_blend_epi8(_mm512_test_epi8_mask(ls, bit6), _mm512_srli_epi16(o, 4), o);
+    const __m512i hix = _mm512_ternarylogic_epi32(hn, hs, low4, 0xE4);
+    const __m512i vlo =
+        _mm512_mask_blend_epi8(_mm512_movepi8_mask(ls), permute64(lix, p.colours), o);
+    __m512i vhi = _mm512_mask_blend_epi8(_mm512_movepi8_mask(hs), permute64(hix, p.colours), o);
+    vhi = _mm512_mask_blend_epi8(_mm512_test_epi8_mask(hs, bit6), vhi, o2);
+    // Per stream byte the word twice, for both parities.
+    __m512i* vp = reinterpret_cast<__m512i*>(c.value + u0);
+    for (int k = 0; k < 4; ++k)
+        if (wanted(32 * k))
+            _mm512_store_si512(vp + k,
+                               _mm512_permutex2var_epi8(vlo, load64(PATTERNS.quad[k]), vhi));
+}
+
+// 64 bytes at a time, up to count (a multiple of 64); the stream is read
+// below base + lim only, and the tables are filled below ulim.
+CG_AVX512 void chunk_avx512(CgChunk& c, uint32_t count, uint32_t lim, uint32_t ulim) {
+    const uint8_t* const base = c.base;
+    Avx512Pass p;
+    p.colours = _mm512_maskz_loadu_epi8(0xFFFFFFFF, c.colours);
+    avx512_ops<false>(p, base, 0, lim);
+    uint32_t i = 0;
+    for (; i < count && i + 128 <= lim; i += 64) avx512_block<true>(p, c, base, i, lim, ulim);
+    for (; i < count; i += 64) avx512_block<false>(p, c, base, i, lim, ulim);
 }
 
 #endif
@@ -375,15 +543,18 @@ __attribute__((always_inline)) inline unsigned pending(const uint8_t* cb, size_t
 
 // One pair at w from the instruction at u: the frame part placed, ORed with
 // the tabled value part, for K_PAIR_NIB with the pending nibble's value from
-// its row (tix).
+// its row (tix) instead.
 template <bool Nibble>
 __attribute__((always_inline)) inline void pair(const Entry& e, const CgChunk& c, size_t u,
                                                 uint8_t* w, size_t last, const uint8_t* first,
                                                 const char* vtb) {
-    uint16_t x, n = 0;
+    uint16_t x, v;
     std::memcpy(&x, w + e.off, 2);
-    if (Nibble) std::memcpy(&n, vtb + e.tix + 2 * pending(c.base, last, first), 2);
-    const uint16_t out = static_cast<uint16_t>((((x & e.ma) * e.mul) >> 8) | c.value[u] | n);
+    if (Nibble)
+        std::memcpy(&v, vtb + e.tix + 2 * pending(c.base, last, first), 2);
+    else
+        v = c.value[u];
+    const uint16_t out = static_cast<uint16_t>((((x & e.ma) * e.mul) >> 8) | v);
     std::memcpy(w, &out, 2);
 }
 
@@ -484,6 +655,12 @@ bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTable
             if (!have_avx2) return false;
             chunk_avx2(c, count);
             return true;
+        case CgTableForm::Avx512:
+            if (!have_avx512) return false;
+            // Entries for 8 bytes past the last start; the steps past them
+            // come from the block after.
+            chunk_avx512(c, (bytes + 8 + 63) & ~63u, bytes + 48, 2 * bytes + 16);
+            return true;
 #else
         default:
             return false;
@@ -493,6 +670,7 @@ bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTable
 }
 
 void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes) {
+    if (cg_fast_chunk_with(c, base, bytes, CgTableForm::Avx512)) return;
     if (cg_fast_chunk_with(c, base, bytes, CgTableForm::Avx2)) return;
     cg_fast_chunk_with(c, base, bytes, CgTableForm::Scalar);
 }

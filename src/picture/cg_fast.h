@@ -72,7 +72,7 @@ void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes);
 // The same with one form of the table fill (false: not on this processor).
 // Every form fills the same entries: step, step2, entry and value for
 // u < 2 * bytes + 16.
-enum class CgTableForm { Scalar, Avx2 };
+enum class CgTableForm { Scalar, Avx2, Avx512 };
 bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTableForm form);
 
 // Runs instructions from p (with `nib` = 0x10 | pending nibble, or 0) while
