@@ -10,6 +10,14 @@
 // the walk passed with none pending.
 // Loads from just behind dest take the whole pair written before, so that
 // they never straddle two stores.
+// With AVX-512 a second walk (run_wide) runs pairs and copies of 2 to 8
+// pairs from 16 or more back (K_FAR) on one path: dest moves first by the
+// descriptor's length, a masked 16-byte move ending at the new dest stores
+// a copy's bytes but its last pair (none for a pair), and the pair part
+// (for a copy its source's last pair) is stored on its own after it. A
+// load from a masked store is not forwarded (about 10 cycles on the next
+// pair), a 2-byte load from the pair store after it is. Which walk runs is
+// chosen by timing both (see WalkChoice).
 #include "picture/cg_fast.h"
 
 #include <cstddef>
@@ -21,6 +29,7 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#include <x86intrin.h>
 #define CG_FAST_X86 1
 #endif
 
@@ -29,8 +38,9 @@ namespace {
 enum : uint8_t {
     K_EXIT = 0,      // band end, end mark: the caller's handlers
     K_PAIR = 1,      // a pair with its value part tabled whole: pairs are the odd kinds
+    K_FAR = 2,       // 2 to 8 pairs from 16 or more bytes back
     K_PAIR_NIB = 3,  // a pair whose operand is the pending nibble
-    K_COPY = 4,      // 2 to 8 pairs from a fixed distance
+    K_COPY = 4,      // 2 to 8 pairs from 2, 4 or 8 bytes back
     K_LONG = 8,      // a copy whose length is an operand (len holds the member)
     K_SKIP = 16,     // 0xF3: skip 2 * byte
     K_SKIPW = 32,    // 0xF4: skip word
@@ -57,10 +67,15 @@ static_assert(VT_SIZE == sizeof(CgValues::v) / sizeof(uint16_t));
 
 constexpr int NO_PIXEL = 0x7FFF;
 
-// The frame part of a pair with frame pixels at offsets l and r.
+// From here on no instruction reads before the buffer's start (a short far
+// copy's 16-byte move starts up to 14 bytes before its source).
+constexpr int16_t EDGE = CG_COPY_DISTANCE[15] + 16;
+
+// The frame part of a pair with frame pixels at offsets l and r (from the
+// pair's dest; the load is from the dest after it, 2 further on).
 constexpr void place_frame(Entry& e, int l, int r) {
     auto set = [&e](int off, uint16_t ma, uint32_t mul) {
-        e.off = static_cast<int16_t>(off);
+        e.off = static_cast<int16_t>(off - 2);
         e.ma = ma;
         e.mul = mul;
     };
@@ -82,26 +97,43 @@ constexpr uint16_t value_base(Source s, uint16_t a, uint16_t b, uint16_t lit) {
     return s.off == 0 ? a : s.off == 16 ? b : lit;
 }
 
+// Per opcode, the value part's source for the pass: the value table base
+// and the operand bits that index it.
+struct ValueSource {
+    uint16_t vt = 0;
+    uint8_t imask = 0;
+};
+
 struct Table {
     Entry v[512];  // [has][op]
-    constexpr Table() : v() {
+    ValueSource value[256];
+    constexpr Table() : v(), value() {
         for (unsigned has = 0; has < 2; ++has)
-            for (unsigned op = 0; op < 256; ++op) build(v[has * 256 + op], has, op);
+            for (unsigned op = 0; op < 256; ++op) build(v[has * 256 + op], value[op], has, op);
     }
-    static constexpr void build(Entry& e, unsigned has, unsigned op) {
+    static constexpr void build(Entry& e, ValueSource& vs, unsigned has, unsigned op) {
         const CgOperand kind = cg_operand(op);
         if (op < CG_OP_PAIRS && op % 13 != 0) {
             const unsigned m = op % 13;
-            e.off = static_cast<int16_t>(-static_cast<int>(CG_COPY_DISTANCE[op / 13]));
+            const int dist = static_cast<int>(CG_COPY_DISTANCE[op / 13]);
+            const int len = 2 * (static_cast<int>(m) + 1);
+            e.off = static_cast<int16_t>(-dist);
             e.kind = m < 8 ? K_COPY : K_LONG;
-            e.vt = static_cast<uint16_t>(m < 8 ? 2 * (m + 1) : m);
-            if (m < 8) {
-                // Four 4-byte moves at 0, min(4, len - 4), min(8, len - 4) and
-                // len - 4 cover any length 4..16 without a branch.
-                const int len = 2 * (static_cast<int>(m) + 1);
+            e.mul = static_cast<uint32_t>(m < 8 ? len : m) << 24;
+            if (m < 8 && dist >= 16) {
+                // Like a pair, the source's last pair read from the new dest
+                // (and so stored on its own, for the next pair's load); the
+                // rest one 16-byte move ending there, stored under kmask. Four
+                // 4-byte moves at 0, min(4, len - 4), min(8, len - 4) and len
+                // - 4 do the same without a masked store.
                 const int o2 = len - 4 < 4 ? len - 4 : 4, o3 = len - 4 < 8 ? len - 4 : 8;
-                e.ma = static_cast<uint32_t>(o2 < 0 ? 0 : o2) |
-                       static_cast<uint32_t>(o3 < 0 ? 0 : o3) << 8;
+                e.kind = K_FAR;
+                e.off = static_cast<int16_t>(-dist - 2);
+                e.voff = static_cast<int16_t>(-dist - 16);
+                e.ma = 0xFFFF;
+                e.mul |= 0x100;
+                e.kmask = static_cast<uint16_t>(((1u << (len - 2)) - 1) << (16 - len));
+                e.moves = static_cast<uint8_t>((o2 < 0 ? 0 : o2) | (o3 < 0 ? 0 : o3) << 4);
             }
             return;
         }
@@ -114,26 +146,30 @@ struct Table {
         e.kind = K_PAIR;
         const bool lf = l.shift == 0xFF, rf = r.shift == 0xFF;
         place_frame(e, lf ? l.off : NO_PIXEL, rf ? r.off : NO_PIXEL);
+        e.mul |= 2u << 24;
+        // A pair's 16-byte load (its store takes none of it) reads bytes
+        // written long ago, never one still waiting to be stored.
+        e.voff = -EDGE;
         if (kind == CG_NIBBLE) {
-            e.imask = 15;
+            vs.imask = 15;
             if (has) e.kind = K_PAIR_NIB;
         } else if (kind == CG_BYTE) {
-            e.imask = 0xFF;
+            vs.imask = 0xFF;
         }
         if (op >= 0xEE && op <= 0xF1)
-            e.vt = static_cast<uint16_t>(VT_EE + (op - 0xEE) * 256);
+            vs.vt = static_cast<uint16_t>(VT_EE + (op - 0xEE) * 256);
         else if (op == 0xF2 || (lf && rf))
-            e.vt = VT_ZERO;
+            vs.vt = VT_ZERO;
         else if (!lf && !rf)  // 0xFB..0xFD: one value twice
-            e.vt = value_base(l, VT_A_2, VT_B_2, VT_LIT_2);
+            vs.vt = value_base(l, VT_A_2, VT_B_2, VT_LIT_2);
         else if (!lf)
-            e.vt = value_base(l, VT_A_L, VT_B_L, VT_LIT_L);
+            vs.vt = value_base(l, VT_A_L, VT_B_L, VT_LIT_L);
         else
-            e.vt = value_base(r, VT_A_R, VT_B_R, VT_LIT_R);
+            vs.vt = value_base(r, VT_A_R, VT_B_R, VT_LIT_R);
         // With a nibble pending the value comes from the nibble's row at run
         // time in place of the tabled one; with none it is tabled from the
         // operand's low half.
-        if (kind == CG_NIBBLE) e.tix = static_cast<uint16_t>(2 * e.vt);
+        if (e.kind == K_PAIR_NIB) e.tix = static_cast<uint16_t>(2 * vs.vt);
     }
 };
 constexpr Table TABLE;
@@ -169,11 +205,11 @@ void chunk_scalar(CgChunk& c, uint32_t from, uint32_t count) {
         c.step[2 * i] = c.step[2 * i + 1] = STEPS.v[op];
         c.entry[2 * i] = static_cast<uint16_t>((256 + op) * sizeof(Entry));  // a nibble pending
         c.entry[2 * i + 1] = static_cast<uint16_t>(op * sizeof(Entry));
-        const Entry& e = TABLE.v[op];
+        const ValueSource& e = TABLE.value[op];
         uint16_t v = 0;
         if (op == 0xF2)  // two literals
             v = static_cast<uint16_t>(o);
-        else if (e.kind == K_PAIR)
+        else if (TABLE.v[op].kind == K_PAIR)
             v = c.values.v[e.vt + (o & e.imask)];
         // Both parities alike: with a nibble pending a nibble form takes its
         // value from the pending nibble's row, not from here.
@@ -541,6 +577,15 @@ __attribute__((always_inline)) inline unsigned pending(const uint8_t* cb, size_t
     return *at >> 4;
 }
 
+// ma, read with kmask in one 32-bit load, as a 16-bit frame load has no
+// bits where kmask lies (no 16-bit AND and extension).
+__attribute__((always_inline)) inline uint32_t frame_mask(const Entry& e) {
+    static_assert(offsetof(Entry, kmask) == offsetof(Entry, ma) + 2);
+    uint32_t m;
+    std::memcpy(&m, &e.ma, 4);
+    return m;
+}
+
 // One pair at w from the instruction at u: the frame part placed, ORed with
 // the tabled value part, for K_PAIR_NIB with the pending nibble's value from
 // its row (tix) instead.
@@ -549,17 +594,14 @@ __attribute__((always_inline)) inline void pair(const Entry& e, const CgChunk& c
                                                 uint8_t* w, size_t last, const uint8_t* first,
                                                 const char* vtb) {
     uint16_t x, v;
-    std::memcpy(&x, w + e.off, 2);
+    std::memcpy(&x, w + 2 + e.off, 2);
     if (Nibble)
         std::memcpy(&v, vtb + e.tix + 2 * pending(c.base, last, first), 2);
     else
         v = c.value[u];
-    const uint16_t out = static_cast<uint16_t>((((x & e.ma) * e.mul) >> 8) | v);
+    const uint16_t out = static_cast<uint16_t>((((x & frame_mask(e)) * e.mul) >> 8) | v);
     std::memcpy(w, &out, 2);
 }
-
-// From here on no instruction reads before the buffer's start.
-constexpr ptrdiff_t EDGE = CG_COPY_DISTANCE[15];
 
 inline const Entry& entry_at(const CgChunk& c, uint16_t offset) {
     return *reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(&c) + offset);
@@ -610,6 +652,31 @@ void fill_values(CgValues& t, const uint8_t* a, const uint8_t* b) {
     }
 }
 
+// The wide walk wins where pairs and short far copies alternate at random
+// (a photograph: every change a mispredicted test of kind) and loses 20-30 %
+// elsewhere, also on content as rich in copies whose order the branches
+// learn (flat art). So the walk times itself: runs of GROUP calls in one
+// form, every EXPLORE-th run in the form that is not the better one, the
+// better one chosen by the ratio of their cycles per stream byte in runs of
+// the same stream (costs per byte differ between pictures, the ratio less),
+// averaged. Where one form is
+// far ahead, the other is tried only every EXPLORE_RARE-th run (each try
+// of the wrong form costs a run's worth of its loss).
+struct WalkChoice {
+    CgWalkForm forced = CgWalkForm::Chosen;
+    bool wide = false;  // this run's form
+    bool best_wide = false;
+    bool far_ahead = false;  // the better form by more than 10 %
+    uint32_t calls = 0;      // in this run
+    uint32_t runs = 0;
+    uint64_t start = 0;      // time stamp at the run's start
+    uint64_t bytes = 0;      // stream bytes walked in it
+    float last[2] = {0, 0};  // cycles per byte of this stream's last run: plain, wide
+    float ratio = 1.25f;     // wide / plain, averaged
+};
+thread_local WalkChoice walk_choice;
+constexpr uint32_t GROUP = 8, EXPLORE = 8, EXPLORE_RARE = 64;
+
 static_assert(offsetof(CgChunk, desc) == 0);
 
 }  // namespace
@@ -634,6 +701,10 @@ void cg_fast_begin(CgChunk& c, const uint8_t* a, const uint8_t* b) {
     std::memcpy(c.colours + 16, b, 16);
     c.base = nullptr;
     c.bytes = c.ulim = 0;
+    // A timed run does not span two streams (the time between them is no
+    // walk's).
+    walk_choice.calls = 0;
+    walk_choice.last[0] = walk_choice.last[1] = 0;
 }
 
 bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTableForm form) {
@@ -684,23 +755,26 @@ __attribute__((always_inline)) inline bool other(const Entry& e0, const CgChunk&
                                                  const uint8_t* first, const char* vtb,
                                                  const uint8_t* dhi, const uint8_t* end) {
     const uint32_t dist = static_cast<uint32_t>(-e0.off);
+    if (e0.kind == K_FAR) {
+        const uint8_t* r = d - (dist - 2);
+        const uint32_t len = e0.mul >> 24;
+        const uint32_t o2 = e0.moves & 15, o3 = e0.moves >> 4, o4 = len - 4;
+        uint32_t a, b, x, y;
+        std::memcpy(&a, r, 4);
+        std::memcpy(&b, r + o2, 4);
+        std::memcpy(&x, r + o3, 4);
+        std::memcpy(&y, r + o4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + o2, &b, 4);
+        std::memcpy(d + o3, &x, 4);
+        std::memcpy(d + o4, &y, 4);
+        d += len;
+        return true;
+    }
     if (e0.kind == K_COPY) {
-        if (dist >= 16) {
-            const uint8_t* r = d - dist;
-            const uint32_t o2 = e0.ma & 0xFF, o3 = e0.ma >> 8, o4 = e0.vt - 4u;
-            uint32_t a, b, x, y;
-            std::memcpy(&a, r, 4);
-            std::memcpy(&b, r + o2, 4);
-            std::memcpy(&x, r + o3, 4);
-            std::memcpy(&y, r + o4, 4);
-            std::memcpy(d, &a, 4);
-            std::memcpy(d + o2, &b, 4);
-            std::memcpy(d + o3, &x, 4);
-            std::memcpy(d + o4, &y, 4);
-        } else {
-            cg_copy_back_any(d, dist, e0.vt);
-        }
-        d += e0.vt;
+        const uint32_t len = e0.mul >> 24;
+        cg_copy_back_any(d, dist, len);
+        d += len;
         return true;
     }
     if (e0.kind & 1) {
@@ -711,7 +785,7 @@ __attribute__((always_inline)) inline bool other(const Entry& e0, const CgChunk&
     uint16_t ops;
     std::memcpy(&ops, cb + (u >> 1) + 1, 2);
     if (e0.kind == K_LONG) {
-        const unsigned m = e0.vt;
+        const unsigned m = e0.mul >> 24;
         uint32_t len;
         if (m < 10)
             len = 2 * (2 * (((u & 1) ? ops : pending(cb, last, first)) & 15) + 1 + m);
@@ -790,7 +864,118 @@ void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& 
     nib_io = (~u & 1) ? (0x10 | pending(cb, last, &first)) : 0;
 }
 
+#if defined(CG_FAST_X86)
+// The wide walk's byte-masked moves.
+const bool have_masked_moves =
+    __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+
+// A pair or a short far copy on one path, so that no test of kind tells
+// them apart: the new dest first, the copy's first bytes by a masked 16-byte
+// move ending there (none for a pair), then the pair, stored on its own so
+// that a load of it by the next pair is forwarded from one store.
+__attribute__((target("avx512bw,avx512vl"), always_inline)) inline void pair_or_far(
+    const Entry& e, const CgChunk& c, size_t u, uint8_t*& d) {
+    d += e.mul >> 24;
+    uint16_t x;
+    std::memcpy(&x, d + e.off, 2);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + e.voff));
+    _mm_mask_storeu_epi8(d - 16, _load_mask16(const_cast<__mmask16*>(&e.kmask)), v);
+    const uint16_t out = static_cast<uint16_t>((((x & frame_mask(e)) * e.mul) >> 8) | c.value[u]);
+    std::memcpy(d - 2, &out, 2);
+}
+
+// The walk of run_loop (away from the buffer's start) with pairs and short
+// far copies on one path.
+__attribute__((target("avx512bw,avx512vl"))) void run_wide(const CgChunk& c, const uint8_t*& p_io,
+                                                           uint8_t*& d_io, unsigned& nib_io,
+                                                           const uint8_t* dhi, const uint8_t* end) {
+    const uint8_t* const cb = c.base;
+    const char* const vtb = reinterpret_cast<const char*>(c.values.v);
+    size_t u = static_cast<size_t>(2 * (p_io - cb) + 1 - (nib_io >> 4));
+    size_t last = NONE;
+    const uint8_t first = static_cast<uint8_t>(nib_io << 4);
+    uint8_t* d = d_io;
+    while (u < c.ulim && d <= dhi) {
+        const Entry& e0 = entry_at(c, c.entry[u]);
+        const size_t u1 = u + c.step[u];
+        const Entry& e1 = entry_at(c, c.entry[u1]);
+        const size_t u2 = u + c.step2[u];
+        if (e0.kind - 1u < 2u) {
+            pair_or_far(e0, c, u, d);
+            take_pending(last, u, u);
+        } else {
+            if (!other(e0, c, u, d, cb, last, &first, vtb, dhi, end)) break;
+            take_pending(last, u, u);
+            if (d > dhi) {
+                u = u1;
+                break;
+            }
+        }
+        // dest is now at most 16 past dhi, and every instruction but the
+        // long copies (which check against end) and skips (against dhi)
+        // writes at most 16 bytes: still inside the buffer.
+        if (e1.kind - 1u < 2u) {
+            pair_or_far(e1, c, u1, d);
+        } else if (!other(e1, c, u1, d, cb, last, &first, vtb, dhi, end)) {
+            u = u1;
+            break;
+        }
+        take_pending(last, u1, u1);
+        u = u2;
+    }
+    p_io = cb + (u >> 1);
+    d_io = d;
+    nib_io = (~u & 1) ? (0x10 | pending(cb, last, &first)) : 0;
+}
+#endif
+
 }  // namespace
+
+namespace {
+
+#if defined(CG_FAST_X86)
+// The form of the next call; starts a timed run when none is going.
+inline bool choose_wide(WalkChoice& w) {
+    if (w.forced != CgWalkForm::Chosen) return w.forced == CgWalkForm::Wide;
+    if (w.calls == 0) {
+        ++w.runs;
+        const uint32_t every = w.far_ahead ? EXPLORE_RARE : EXPLORE;
+        w.wide = w.runs % every == 0 ? !w.best_wide : w.best_wide;
+        w.bytes = 0;
+        w.start = __rdtsc();
+    }
+    return w.wide;
+}
+
+// Counts a call of the run; at its end, the form's cost.
+inline void timed(WalkChoice& w, size_t bytes) {
+    if (w.forced != CgWalkForm::Chosen) return;
+    w.bytes += bytes;
+    if (++w.calls < GROUP) return;
+    w.calls = 0;
+    if (w.bytes == 0) return;
+    const float cost = static_cast<float>(__rdtsc() - w.start) / static_cast<float>(w.bytes);
+    w.last[w.wide] = cost;
+    if (w.last[!w.wide] == 0) return;
+    w.ratio += (w.last[1] / w.last[0] - w.ratio) * 0.25f;
+    // The wide form only when it is ahead by 5 %: noise does not flip the choice.
+    w.best_wide = w.ratio < 0.95f;
+    w.far_ahead = w.ratio < 0.9f || w.ratio > 1.1f;
+}
+#endif
+
+}  // namespace
+
+bool cg_fast_set_walk(CgWalkForm form) {
+#if defined(CG_FAST_X86)
+    if (form == CgWalkForm::Wide && !have_masked_moves) return false;
+#else
+    if (form == CgWalkForm::Wide) return false;
+#endif
+    walk_choice = WalkChoice{};
+    walk_choice.forced = form;
+    return true;
+}
 
 void cg_fast_run(const CgChunk& c, const uint8_t*& p, uint8_t*& d, unsigned& nib,
                  const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
@@ -798,5 +983,17 @@ void cg_fast_run(const CgChunk& c, const uint8_t*& p, uint8_t*& d, unsigned& nib
         run_loop<true>(c, p, d, nib, dhi, start, end);
         if (d - start < EDGE) return;
     }
+#if defined(CG_FAST_X86)
+    if (have_masked_moves) {
+        WalkChoice& w = walk_choice;
+        const uint8_t* const from = p;
+        if (choose_wide(w))
+            run_wide(c, p, d, nib, dhi, end);
+        else
+            run_loop<false>(c, p, d, nib, dhi, start, end);
+        timed(w, static_cast<size_t>(p - from));
+        return;
+    }
+#endif
     run_loop<false>(c, p, d, nib, dhi, start, end);
 }

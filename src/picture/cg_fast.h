@@ -30,12 +30,17 @@ struct CgValues {
 // What the fast path does with one opcode, given whether a nibble is
 // pending (see cg_fast.cpp).
 struct CgDesc {
-    int16_t off = 0;    // frame load at dest + off (copies: minus the distance)
-    uint16_t tix = 0;   // pairs: byte offset of the pending nibble's row of values
-    uint32_t ma = 0;    // frame bytes taken
-    uint32_t mul = 0;   // their placement, times 256
-    uint16_t vt = 0;    // value table base; copies: the length (K_LONG: the member)
-    uint8_t imask = 0;  // operand bits that index the value table
+    int16_t off = 0;     // pairs and short far copies: frame load at the new dest + off;
+                         // other copies: minus the distance
+    int16_t voff = 0;    // pairs and short far copies: their 16-byte load, the same way
+    uint16_t ma = 0;     // frame bytes taken
+    uint16_t kmask = 0;  // short far copies: the bytes of the 16 before the new dest
+                         // that their 16-byte move stores (all but the last pair)
+    uint32_t mul = 0;    // their placement, times 256; bits 24-31: bytes written
+                         // (copies: the length, K_LONG: the member)
+    uint16_t tix = 0;    // K_PAIR_NIB: byte offset of the pending nibble's row of values
+    uint8_t moves = 0;   // short far copies without a masked store: the offsets of the
+                         // middle 4-byte moves, low and high half
     uint8_t kind = 0;
 };
 
@@ -74,6 +79,13 @@ void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes);
 // u < 2 * bytes + 16.
 enum class CgTableForm { Scalar, Avx2, Avx512 };
 bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTableForm form);
+
+// The walk cg_fast_run takes on this thread: Chosen (the default) times the
+// plain and the wide form (pairs and short far copies on one path, with
+// AVX-512) and takes the faster; Plain and Wide force one, for tests and
+// measurements (false: Wide is not on this processor). Resets the timing.
+enum class CgWalkForm { Chosen, Plain, Wide };
+bool cg_fast_set_walk(CgWalkForm form);
 
 // Runs instructions from p (with `nib` = 0x10 | pending nibble, or 0) while
 // they start inside the chunk and dest stays at or below dhi, which must lie

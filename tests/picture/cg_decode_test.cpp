@@ -5,10 +5,13 @@
 #include "cg_reference.h"
 #include "cg_test_util.h"
 #include "picture/cg.h"
+#include "picture/cg_fast.h"
 #include "picture/cg_opcodes.h"
 #include "picture/frame_buffer.h"
 
 namespace {
+
+const CgWalkForm WALKS[] = {CgWalkForm::Plain, CgWalkForm::Wide, CgWalkForm::Chosen};
 
 const std::initializer_list<int> FIVE_ENDS = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
@@ -163,66 +166,72 @@ TEST(CgDecode, EveryOpcodeMatchesTheReference) {
 // outside the buffer), into the full buffer and into a 640 x 240 one, against
 // the reference; the bytes around the smaller buffer must stay untouched.
 TEST(CgDecode, RandomStreamsMatchTheReferenceAndStayInsideTheBuffer) {
-    std::mt19937 rng(20261218);
-    const size_t guard = 8192;
-    for (int round = 0; round < 1500; ++round) {
-        size_t bytes = round % 3 == 0 ? 640 * 240 : round % 3 == 1 ? FB_BYTES : 640 * 7 + 3;
-        std::vector<uint8_t> s = patterned(32, round);
-        int n = 1 + rng() % 200;
-        for (int i = 0; i < n; ++i) {
-            unsigned pick = rng() % 100;
-            if (pick < 4)
-                s.push_back(0xFF);
-            else if (pick < 5)
-                s.push_back(0xFE);
-            else
-                s.push_back(static_cast<uint8_t>(rng()));
-        }
-        if (round % 2) append(s, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x21, 0x43});
-        int32_t x, y;
-        switch (round % 5) {
-            case 0:
-                x = rng() % 640;
-                y = rng() % 600;
-                break;
-            case 1:
-                x = rng() % 640;
-                y = -static_cast<int32_t>(rng() % 30);
-                break;
-            case 2:
-                x = -static_cast<int32_t>(rng() % 700);
-                y = rng() % 20;
-                break;
-            case 3:
-                x = rng() % 640;
-                y = static_cast<int32_t>(bytes / 640) - 3;
-                break;
-            default:
-                x = static_cast<int32_t>(rng());
-                y = static_cast<int32_t>(rng());
-                break;
-        }
-        std::vector<uint8_t> outer = patterned(bytes + 2 * guard, round);
-        std::vector<uint8_t> want(outer.begin() + guard, outer.begin() + guard + bytes);
-        int r_want = reference_decode(want, s, x, y);
+    // Every form of the fast path's walk (see cg_fast.h).
+    for (const CgWalkForm form : WALKS) {
+        if (!cg_fast_set_walk(form)) continue;
+        SCOPED_TRACE(static_cast<int>(form));
+        std::mt19937 rng(20261218);
+        const size_t guard = 8192;
+        for (int round = 0; round < 1500; ++round) {
+            size_t bytes = round % 3 == 0 ? 640 * 240 : round % 3 == 1 ? FB_BYTES : 640 * 7 + 3;
+            std::vector<uint8_t> s = patterned(32, round);
+            int n = 1 + rng() % 200;
+            for (int i = 0; i < n; ++i) {
+                unsigned pick = rng() % 100;
+                if (pick < 4)
+                    s.push_back(0xFF);
+                else if (pick < 5)
+                    s.push_back(0xFE);
+                else
+                    s.push_back(static_cast<uint8_t>(rng()));
+            }
+            if (round % 2) append(s, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x21, 0x43});
+            int32_t x, y;
+            switch (round % 5) {
+                case 0:
+                    x = rng() % 640;
+                    y = rng() % 600;
+                    break;
+                case 1:
+                    x = rng() % 640;
+                    y = -static_cast<int32_t>(rng() % 30);
+                    break;
+                case 2:
+                    x = -static_cast<int32_t>(rng() % 700);
+                    y = rng() % 20;
+                    break;
+                case 3:
+                    x = rng() % 640;
+                    y = static_cast<int32_t>(bytes / 640) - 3;
+                    break;
+                default:
+                    x = static_cast<int32_t>(rng());
+                    y = static_cast<int32_t>(rng());
+                    break;
+            }
+            std::vector<uint8_t> outer = patterned(bytes + 2 * guard, round);
+            std::vector<uint8_t> want(outer.begin() + guard, outer.begin() + guard + bytes);
+            int r_want = reference_decode(want, s, x, y);
 
-        uint8_t* saved = frame_buffer;
-        uint32_t saved_bytes = frame_buffer_bytes;
-        frame_buffer = outer.data() + guard;
-        frame_buffer_bytes = static_cast<uint32_t>(bytes);
-        int r_got = cg_decode(x, y, s.data(), s.size());
-        frame_buffer = saved;
-        frame_buffer_bytes = saved_bytes;
+            uint8_t* saved = frame_buffer;
+            uint32_t saved_bytes = frame_buffer_bytes;
+            frame_buffer = outer.data() + guard;
+            frame_buffer_bytes = static_cast<uint32_t>(bytes);
+            int r_got = cg_decode(x, y, s.data(), s.size());
+            frame_buffer = saved;
+            frame_buffer_bytes = saved_bytes;
 
-        std::vector<uint8_t> fresh = patterned(bytes + 2 * guard, round);
-        ASSERT_TRUE(std::equal(outer.begin(), outer.begin() + guard, fresh.begin()))
-            << "round " << round;
-        ASSERT_TRUE(std::equal(outer.end() - guard, outer.end(), fresh.end() - guard))
-            << "round " << round;
-        ASSERT_EQ(r_got, r_want) << "round " << round;
-        ASSERT_TRUE(std::equal(want.begin(), want.end(), outer.begin() + guard))
-            << "round " << round << " at " << x << "," << y;
+            std::vector<uint8_t> fresh = patterned(bytes + 2 * guard, round);
+            ASSERT_TRUE(std::equal(outer.begin(), outer.begin() + guard, fresh.begin()))
+                << "round " << round;
+            ASSERT_TRUE(std::equal(outer.end() - guard, outer.end(), fresh.end() - guard))
+                << "round " << round;
+            ASSERT_EQ(r_got, r_want) << "round " << round;
+            ASSERT_TRUE(std::equal(want.begin(), want.end(), outer.begin() + guard))
+                << "round " << round << " at " << x << "," << y;
+        }
     }
+    cg_fast_set_walk(CgWalkForm::Chosen);
 }
 
 // Copies and pairs that reach each edge of the buffer: only the part inside
@@ -288,59 +297,67 @@ TEST(CgDecode, NoFrameBufferDrawsNothing) {
 // mixes: mostly pairs, pairs mixed with copies, nibble-heavy, copies and
 // skips reaching the buffer's start and end, against the reference.
 TEST(CgDecode, LongStreamsOfEachMixMatchTheReference) {
-    std::mt19937 rng(7);
-    auto pick_pair = [&] {
-        unsigned op;
-        do op = 0xD0 + rng() % 46;  // D0..FD
-        while (op == 0xF3 || op == 0xF4);
-        return op;
-    };
-    auto pick_nibble = [&] {
-        static const unsigned ops[] = {0xD3, 0xD4,       0xD6,       0xD7,      0xD9, 0xDA, 0xDC,
-                                       0xDD, 0xE2,       0xE3,       0xE5,      0xE6, 0xE8, 0xE9,
-                                       0xEB, 0xEC,       0xF5,       0xF6,      0xF8, 0xF9, 0xFB,
-                                       0xFC, 13 * 3 + 8, 13 * 9 + 9, 13 * 0 + 8};
-        return ops[rng() % (sizeof ops / sizeof ops[0])];
-    };
-    for (int round = 0; round < 120; ++round) {
-        const int mix = round % 4;
-        std::vector<uint8_t> s = patterned(32, round + 99);
-        const int n = 1500 + static_cast<int>(rng() % 4000);
-        for (int i = 0; i < n; ++i) {
-            const unsigned r = rng() % 100;
+    // Every form of the fast path's walk (see cg_fast.h).
+    for (const CgWalkForm form : WALKS) {
+        if (!cg_fast_set_walk(form)) continue;
+        SCOPED_TRACE(static_cast<int>(form));
+        std::mt19937 rng(7);
+        auto pick_pair = [&] {
             unsigned op;
-            if (mix == 0)
-                op = r < 92   ? pick_pair()
-                     : r < 97 ? 13 * (rng() % 16)
-                              : 13 * (rng() % 16) + 1 + rng() % 7;
-            else if (mix == 1)
-                op = r < 60   ? pick_pair()
-                     : r < 90 ? 13 * (rng() % 16) + rng() % 8
-                              : 13 * (rng() % 16) + 8 + rng() % 5;
-            else if (mix == 2)
-                op = r < 80 ? pick_nibble() : pick_pair();
-            else
-                op = r < 70   ? pick_pair()
-                     : r < 80 ? 0xF3
-                     : r < 83 ? 0xF4
-                              : 13 * (rng() % 16) + rng() % 13;
-            s.push_back(static_cast<uint8_t>(op));
-            // Operand bytes: small for the long forms, so that pictures stay
-            // on the buffer mostly; anything for the rest.
-            const bool long_copy = op < CG_OP_PAIRS && op % 13 >= 10;
-            s.push_back(static_cast<uint8_t>(long_copy || op == 0xF4 ? rng() % 24 : rng()));
-            if (op == 0xF2 || (op < CG_OP_PAIRS && op % 13 == 12) || op == 0xF4 || rng() % 4 == 0)
-                s.push_back(static_cast<uint8_t>(op == 0xF4 || long_copy ? 0 : rng()));
-            if (i % 700 == 699) s.push_back(0xFF);
+            do op = 0xD0 + rng() % 46;  // D0..FD
+            while (op == 0xF3 || op == 0xF4);
+            return op;
+        };
+        auto pick_nibble = [&] {
+            static const unsigned ops[] = {
+                0xD3, 0xD4, 0xD6, 0xD7, 0xD9,       0xDA,       0xDC,      0xDD, 0xE2,
+                0xE3, 0xE5, 0xE6, 0xE8, 0xE9,       0xEB,       0xEC,      0xF5, 0xF6,
+                0xF8, 0xF9, 0xFB, 0xFC, 13 * 3 + 8, 13 * 9 + 9, 13 * 0 + 8};
+            return ops[rng() % (sizeof ops / sizeof ops[0])];
+        };
+        for (int round = 0; round < 120; ++round) {
+            const int mix = round % 4;
+            std::vector<uint8_t> s = patterned(32, round + 99);
+            const int n = 1500 + static_cast<int>(rng() % 4000);
+            for (int i = 0; i < n; ++i) {
+                const unsigned r = rng() % 100;
+                unsigned op;
+                if (mix == 0)
+                    op = r < 92   ? pick_pair()
+                         : r < 97 ? 13 * (rng() % 16)
+                                  : 13 * (rng() % 16) + 1 + rng() % 7;
+                else if (mix == 1)
+                    op = r < 60   ? pick_pair()
+                         : r < 90 ? 13 * (rng() % 16) + rng() % 8
+                                  : 13 * (rng() % 16) + 8 + rng() % 5;
+                else if (mix == 2)
+                    op = r < 80 ? pick_nibble() : pick_pair();
+                else
+                    op = r < 70   ? pick_pair()
+                         : r < 80 ? 0xF3
+                         : r < 83 ? 0xF4
+                                  : 13 * (rng() % 16) + rng() % 13;
+                s.push_back(static_cast<uint8_t>(op));
+                // Operand bytes: small for the long forms, so that pictures stay
+                // on the buffer mostly; anything for the rest.
+                const bool long_copy = op < CG_OP_PAIRS && op % 13 >= 10;
+                s.push_back(static_cast<uint8_t>(long_copy || op == 0xF4 ? rng() % 24 : rng()));
+                if (op == 0xF2 || (op < CG_OP_PAIRS && op % 13 == 12) || op == 0xF4 ||
+                    rng() % 4 == 0)
+                    s.push_back(static_cast<uint8_t>(op == 0xF4 || long_copy ? 0 : rng()));
+                if (i % 700 == 699) s.push_back(0xFF);
+            }
+            append(s, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x34, 0x12});
+            const int32_t x = static_cast<int32_t>(rng() % 640);
+            const int32_t y = round % 3 == 0 ? static_cast<int32_t>(rng() % 200)
+                                             : 300 + static_cast<int32_t>(rng() % 300);
+            std::vector<uint8_t> want = patterned(FB_BYTES, round), got = want;
+            const int r_want = reference_decode(want, s, x, y);
+            const int r_got = decode_into(got, s, x, y);
+            ASSERT_EQ(r_got, r_want) << "round " << round;
+            ASSERT_TRUE(want == got)
+                << "round " << round << " mix " << mix << " at " << x << "," << y;
         }
-        append(s, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x34, 0x12});
-        const int32_t x = static_cast<int32_t>(rng() % 640);
-        const int32_t y = round % 3 == 0 ? static_cast<int32_t>(rng() % 200)
-                                         : 300 + static_cast<int32_t>(rng() % 300);
-        std::vector<uint8_t> want = patterned(FB_BYTES, round), got = want;
-        const int r_want = reference_decode(want, s, x, y);
-        const int r_got = decode_into(got, s, x, y);
-        ASSERT_EQ(r_got, r_want) << "round " << round;
-        ASSERT_TRUE(want == got) << "round " << round << " mix " << mix << " at " << x << "," << y;
     }
+    cg_fast_set_walk(CgWalkForm::Chosen);
 }
