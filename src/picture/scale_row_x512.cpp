@@ -6,6 +6,7 @@
 // block (a load and a byte permute per block) and, in jobs of many rows,
 // doubled rows of up to one block; every other row goes to the 32-byte forms
 // (scale_row_wide.cpp), as do rows that write bytes they read.
+#include "picture/scale_plan_x512.h"
 #include "picture/scale_row.h"
 
 #if defined(__x86_64__)
@@ -101,6 +102,64 @@ X512 inline __attribute__((always_inline)) void mirror_row(const uint8_t* src, u
         keys);
 }
 
+// Rows at other steps through a plan: block b at dst + 64 b, its window
+// from the lowest source byte it reads. Whole blocks whose window lies
+// inside the row's reads take plain loads, the others load only the
+// window's bytes up to the row's highest read; the windows move one way
+// along the row, so the whole blocks run as masked, plain, masked.
+struct Gather {
+    const uint8_t* index;
+    int64_t step;
+    uint32_t count;
+    int64_t row_hi;  // the highest source byte read, from the row's first
+};
+
+// The step and count from the row's own (in registers), where they match the
+// plan's.
+inline Gather gather_of(const ScalePlan64& plan, int64_t step, uint32_t count) {
+    return {plan.index[0], step, count, plan.row_hi};
+}
+
+template <bool Keyed, bool TwoHalves>
+X512 inline __attribute__((always_inline)) void gather_row(const Gather& g, const uint8_t* src,
+                                                           uint8_t* dst, __m512i keys) {
+    constexpr int64_t WINDOW = TwoHalves ? 2 * BLOCK : BLOCK;
+    const int64_t step = g.step, row_hi = g.row_hi;
+    const uint8_t* const index = g.index;
+    auto masked = [&](int64_t lo, size_t b) X512 __attribute__((always_inline)) {
+        const uint8_t* w = src + lo;
+        const size_t have = static_cast<size_t>(row_hi - lo + 1);
+        const __m512i ix = _mm512_load_si512(index + BLOCK * b);
+        const __m512i a = _mm512_maskz_loadu_epi8(low_bytes(have), w);
+        if (!TwoHalves) return _mm512_permutexvar_epi8(ix, a);
+        const __m512i h = have > BLOCK ? _mm512_maskz_loadu_epi8(low_bytes(have - BLOCK), w + BLOCK)
+                                       : _mm512_setzero_si512();
+        return _mm512_permutex2var_epi8(a, ix, h);
+    };
+    auto plain = [&](int64_t lo, size_t b) X512 __attribute__((always_inline)) {
+        const uint8_t* w = src + lo;
+        const __m512i ix = _mm512_load_si512(index + BLOCK * b);
+        return TwoHalves ? _mm512_permutex2var_epi8(_mm512_loadu_si512(w), ix,
+                                                    _mm512_loadu_si512(w + BLOCK))
+                         : _mm512_permutexvar_epi8(ix, _mm512_loadu_si512(w));
+    };
+    const size_t whole = g.count / BLOCK;
+    const int64_t block_step = static_cast<int64_t>(BLOCK) * step;
+    int64_t pos = step < 0 ? static_cast<int64_t>(BLOCK - 1) * step : 0;
+    size_t b = 0;
+    for (; b < whole && (pos >> 16) + WINDOW > row_hi + 1; ++b, pos += block_step)
+        put_full<Keyed>(dst + BLOCK * b, masked(pos >> 16, b), keys);
+    for (; b < whole && (pos >> 16) + WINDOW <= row_hi + 1; ++b, pos += block_step)
+        put_full<Keyed>(dst + BLOCK * b, plain(pos >> 16, b), keys);
+    for (; b < whole; ++b, pos += block_step)
+        put_full<Keyed>(dst + BLOCK * b, masked(pos >> 16, b), keys);
+    const size_t rest = g.count - BLOCK * whole;
+    if (rest != 0)
+        put<Keyed>(dst + BLOCK * b,
+                   masked(scale_plan64_low(step, g.count, static_cast<uint32_t>(b)), b),
+                   low_bytes(rest), keys);
+}
+
 // Whether dst .. dst + count - 1 meets src .. src + count - 1.
 inline bool copy_meets(const uint8_t* src, const uint8_t* dst, uint32_t count) {
     return static_cast<uintptr_t>(dst - src + (count - 1)) <= 2 * static_cast<uintptr_t>(count - 1);
@@ -131,6 +190,60 @@ X512 __attribute__((noinline)) void mirror_one_row(const uint8_t* src, uint8_t* 
     mirror_row<Keyed>(src, dst, count, _mm512_set1_epi8(static_cast<char>(key)));
 }
 
+// A row of more than one block at a step with a plan: the plan used last
+// in line, any other found or built out of line (so that the common case
+// makes no call and needs no stack frame), or the 32-byte forms.
+template <bool Keyed>
+X512 inline __attribute__((always_inline)) void gather_with(const ScalePlan64& plan,
+                                                            const uint8_t* src, uint8_t* dst,
+                                                            uint32_t count, int64_t step,
+                                                            uint32_t key) {
+    const __m512i keys = _mm512_set1_epi8(static_cast<char>(key));
+    const Gather g = gather_of(plan, step, count);
+    if (plan.two_halves)
+        gather_row<Keyed, true>(g, src, dst, keys);
+    else
+        gather_row<Keyed, false>(g, src, dst, keys);
+}
+
+template <bool Keyed>
+X512 __attribute__((noinline)) void gather_new_plan(const uint8_t* src, uint8_t* dst,
+                                                    uint32_t count, uint32_t step_frac,
+                                                    int32_t step_int, uint32_t key) {
+    const int64_t step = scale_step(step_frac, step_int);
+    const ScalePlan64* plan = scale_plan64_find(step, count);
+    if (plan && !scale_plan64_meets(*plan, src, dst)) {
+        gather_with<Keyed>(*plan, src, dst, count, step, key);
+        return;
+    }
+    if (Keyed)
+        scale_row_keyed_wide(src, dst, count, step_frac, step_int, key);
+    else
+        scale_row_wide(src, dst, count, step_frac, step_int);
+}
+
+template <bool Keyed>
+X512 __attribute__((noinline)) void gather_one_row(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                                   uint32_t step_frac, int32_t step_int,
+                                                   uint32_t key) {
+    const int64_t step = scale_step(step_frac, step_int);
+    const ScalePlan64& last = *scale_plan64_last;
+    if (last.step == step && last.count == count && !scale_plan64_meets(last, src, dst)) {
+        gather_with<Keyed>(last, src, dst, count, step, key);
+        return;
+    }
+    gather_new_plan<Keyed>(src, dst, count, step_frac, step_int, key);
+}
+
+// Whether a step of step_int + step_frac / 65536 is one a row of more than
+// one block gathers through a plan (not 1, 1/2 or -1, at most about 2 either
+// way).
+inline bool gathered_step(uint32_t step_frac, int32_t step_int) {
+    const uint32_t frac = step_frac & 0xFFFF;
+    return frac != 0 ? (frac != 0x8000 || step_int != 0) && step_int >= -3 && step_int <= 1
+                     : step_int == 0 || step_int == 2 || step_int == -2;
+}
+
 // Every row of a job through one row function, first row to last.
 template <class Row>
 X512 inline __attribute__((always_inline)) void each_row(const ScaleRows& job, Row row) {
@@ -157,8 +270,18 @@ X512 bool rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
     } else if (step == 32768 && count <= BLOCK) {
         each_row(job, [&](const uint8_t* s, uint8_t* d)
                           X512 { double_block<Keyed>(s, d, count, keys); });
-    } else {
+    } else if (step == 65536 || step == 32768 || count <= BLOCK) {
         return false;
+    } else {
+        const ScalePlan64* plan = scale_plan64_find(step, count);
+        if (!plan) return false;
+        const Gather g = gather_of(*plan, step, count);
+        if (plan->two_halves)
+            each_row(job, [&](const uint8_t* s, uint8_t* d)
+                              X512 { gather_row<Keyed, true>(g, s, d, keys); });
+        else
+            each_row(job, [&](const uint8_t* s, uint8_t* d)
+                              X512 { gather_row<Keyed, false>(g, s, d, keys); });
     }
     return true;
 }
@@ -174,9 +297,15 @@ bool scale_row_x512_available() {
 
 X512 void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                          int32_t step_int) {
-    if (step_int == -1 && (step_frac & 0xFFFF) == 0 && count > BLOCK) {
-        mirror_one_row<false>(src, dst, count, 0);
-        return;
+    if (count > BLOCK) {
+        if (step_int == -1 && (step_frac & 0xFFFF) == 0) {
+            mirror_one_row<false>(src, dst, count, 0);
+            return;
+        }
+        if (gathered_step(step_frac, step_int)) {
+            gather_one_row<false>(src, dst, count, step_frac, step_int, 0);
+            return;
+        }
     }
     scale_row_wide(src, dst, count, step_frac, step_int);
 }
@@ -193,9 +322,15 @@ X512 void scale_row_keyed_x512(const uint8_t* src, uint8_t* dst, uint32_t count,
         keyed_copy_row(src, dst, count, key);
         return;
     }
-    if ((step_frac & 0xFFFF) == 0 && step_int == -1 && count > BLOCK) {
-        mirror_one_row<true>(src, dst, count, key);
-        return;
+    if (count > BLOCK) {
+        if ((step_frac & 0xFFFF) == 0 && step_int == -1) {
+            mirror_one_row<true>(src, dst, count, key);
+            return;
+        }
+        if (gathered_step(step_frac, step_int)) {
+            gather_one_row<true>(src, dst, count, step_frac, step_int, key);
+            return;
+        }
     }
     scale_row_keyed_wide(src, dst, count, step_frac, step_int, key);
 }

@@ -1,0 +1,85 @@
+#include "picture/scale_plan_x512.h"
+
+#if defined(__x86_64__)
+// GCC 12 takes the undefined source of some AVX-512 intrinsics for a
+// variable used uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+
+#define PLAN64_BUILD __attribute__((noinline, target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+
+namespace {
+
+constexpr uint32_t CACHED_PLANS = 4;
+
+thread_local ScalePlan64 plans[CACHED_PLANS];
+thread_local uint32_t next_slot = 0;
+const ScalePlan64 no_plan{};  // matches no row (count 0)
+
+// Positions in 32 bits: at most 4096 bytes times a step of at most
+// 2^17 + 2^11. Bytes past the row's end repeat its last position, which
+// lies inside the last block's window.
+PLAN64_BUILD bool build_plan(ScalePlan64& plan, int64_t step, uint32_t count) {
+    plan.count = 0;
+    const int32_t s = static_cast<int32_t>(step);
+    const __m512i steps = _mm512_set1_epi32(s);
+    const __m512i last = _mm512_set1_epi32(static_cast<int32_t>(count - 1));
+    const __m512i first16 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const uint32_t blocks = (count + PLAN64_BLOCK - 1) / PLAN64_BLOCK;
+    bool two = false;
+    for (uint32_t b = 0; b < blocks; ++b) {
+        const int32_t at = static_cast<int32_t>(b * PLAN64_BLOCK);
+        const int32_t n =
+            static_cast<int32_t>(count) - at < 64 ? static_cast<int32_t>(count) - at : 64;
+        const int32_t p0 = at * s >> 16, p1 = (at + n - 1) * s >> 16;
+        const int32_t lo = p0 < p1 ? p0 : p1, span = (p0 < p1 ? p1 - p0 : p0 - p1) + 1;
+        if (span > 128) return false;
+        two |= span > 64;
+        const __m512i base = _mm512_set1_epi32(lo);
+        for (int32_t q = 0; q < 4; ++q) {
+            const __m512i pos =
+                _mm512_min_epi32(_mm512_add_epi32(_mm512_set1_epi32(at + 16 * q), first16), last);
+            const __m512i d =
+                _mm512_sub_epi32(_mm512_srai_epi32(_mm512_mullo_epi32(pos, steps), 16), base);
+            _mm_store_si128(reinterpret_cast<__m128i*>(plan.index[b] + 16 * q),
+                            _mm512_cvtepi32_epi8(d));
+        }
+    }
+    plan.step = step;
+    plan.count = count;
+    plan.two_halves = two;
+    // Reads span row_lo .. row_hi, writes 0 .. count - 1 from dst - src.
+    const int64_t last_read = static_cast<int64_t>(count - 1) * step >> 16;
+    const int64_t row_lo = last_read < 0 ? last_read : 0;
+    plan.row_hi = last_read > 0 ? last_read : 0;
+    plan.meet_first = row_lo - static_cast<int64_t>(count) + 1;
+    plan.meet_span = static_cast<uint64_t>(plan.row_hi - row_lo + count);
+    return true;
+}
+
+}  // namespace
+
+constinit thread_local const ScalePlan64* scale_plan64_last = &no_plan;
+
+const ScalePlan64* scale_plan64_find(int64_t step, uint32_t count) {
+    const int64_t magnitude = step < 0 ? -step : step;
+    if (count == 0 || count > PLAN_MAX_COUNT || magnitude > 2 * 65536 + 2048) return nullptr;
+    for (const ScalePlan64& plan : plans)
+        if (plan.count == count && plan.step == step) return scale_plan64_last = &plan;
+    ScalePlan64& slot = plans[next_slot];
+    next_slot = (next_slot + 1) % CACHED_PLANS;
+    if (!build_plan(slot, step, count)) return nullptr;
+    return scale_plan64_last = &slot;
+}
+
+#else
+
+constinit thread_local const ScalePlan64* scale_plan64_last = nullptr;
+
+const ScalePlan64* scale_plan64_find(int64_t, uint32_t) {
+    return nullptr;
+}
+
+#endif

@@ -1,0 +1,52 @@
+// Gather plans for the 64-byte stepped row copies (AVX-512 VBMI). Block b of
+// a row is its destination bytes 64 b .. 64 b + 63 (the last one may be
+// short); it reads one window of up to 128 source bytes starting at the
+// lowest byte it reads, and picks its bytes out of it with one byte permute.
+// The plan holds only those permutes: where each window starts follows from
+// the step and is worked out as the row is copied, since a window offset
+// loaded from memory makes the block's loads wait on that load.
+#pragma once
+
+#include <cstdint>
+
+#include "picture/scale_plan.h"
+
+constexpr uint32_t PLAN64_BLOCK = 64;
+constexpr uint32_t PLAN64_MAX_BLOCKS = (PLAN_MAX_COUNT + PLAN64_BLOCK - 1) / PLAN64_BLOCK;
+
+struct ScalePlan64 {
+    int64_t step;
+    uint32_t count;   // 0 for an unused cache slot
+    bool two_halves;  // some window is wider than 64 bytes
+    int64_t row_hi;   // the highest source byte a row reads, from its first (0 or more)
+    // A row's writes meet its reads exactly when (dst - src) - meet_first,
+    // as an unsigned number, is below meet_span.
+    int64_t meet_first;
+    uint64_t meet_span;
+    // Byte j of block b is byte index[b][j] of its window (0..127).
+    alignas(64) uint8_t index[PLAN64_MAX_BLOCKS][PLAN64_BLOCK];
+};
+
+// The lowest source byte (from the row's first) that block b of a row reads.
+inline int64_t scale_plan64_low(int64_t step, uint32_t count, uint32_t b) {
+    const int64_t at = static_cast<int64_t>(b) * PLAN64_BLOCK;
+    if (step >= 0) return at * step >> 16;
+    const int64_t n = count - at < PLAN64_BLOCK ? count - at : PLAN64_BLOCK;
+    return (at + n - 1) * step >> 16;
+}
+
+// Whether a row with this plan, from src to dst, writes bytes it reads.
+inline bool scale_plan64_meets(const ScalePlan64& plan, const uint8_t* src, const uint8_t* dst) {
+    const int64_t d = reinterpret_cast<intptr_t>(dst) - reinterpret_cast<intptr_t>(src);
+    return static_cast<uint64_t>(d - plan.meet_first) < plan.meet_span;
+}
+
+// The plan last returned on this thread (an empty one at first).
+extern constinit thread_local const ScalePlan64* scale_plan64_last;
+
+// The plan for this step and count (1..PLAN_MAX_COUNT), from a small
+// per-thread cache (built when missing); nullptr when some block would need
+// a window of more than 128 bytes (steps beyond about 2 bytes either way).
+// Only call where the processor has AVX-512 F, BW and VBMI. Sets
+// scale_plan64_last when it returns a plan.
+const ScalePlan64* scale_plan64_find(int64_t step, uint32_t count);
