@@ -16,7 +16,6 @@ constexpr uint32_t CACHED_PLANS = 4;
 
 thread_local ScalePlan64 plans[CACHED_PLANS];
 thread_local uint32_t next_slot = 0;
-const ScalePlan64 no_plan{};  // matches no row (count 0)
 
 // Positions in 32 bits: at most 4096 bytes times a step of at most
 // 2^17 + 2^11. Bytes past the row's end repeat its last position, which
@@ -50,33 +49,24 @@ PLAN64_BUILD bool build_plan(ScalePlan64& plan, int64_t step, uint32_t count) {
     plan.step = step;
     plan.count = count;
     plan.two_halves = two;
-    // Reads span row_lo .. row_hi, writes 0 .. count - 1 from dst - src.
     const int64_t last_read = static_cast<int64_t>(count - 1) * step >> 16;
-    const int64_t row_lo = last_read < 0 ? last_read : 0;
     plan.row_hi = last_read > 0 ? last_read : 0;
-    plan.meet_first = row_lo - static_cast<int64_t>(count) + 1;
-    plan.meet_span = static_cast<uint64_t>(plan.row_hi - row_lo + count);
     return true;
 }
 
 }  // namespace
 
-constinit thread_local const ScalePlan64* scale_plan64_last = &no_plan;
-
 const ScalePlan64* scale_plan64_find(int64_t step, uint32_t count) {
     const int64_t magnitude = step < 0 ? -step : step;
     if (count == 0 || count > PLAN_MAX_COUNT || magnitude > 2 * 65536 + 2048) return nullptr;
     for (const ScalePlan64& plan : plans)
-        if (plan.count == count && plan.step == step) return scale_plan64_last = &plan;
+        if (plan.count == count && plan.step == step) return &plan;
     ScalePlan64& slot = plans[next_slot];
     next_slot = (next_slot + 1) % CACHED_PLANS;
-    if (!build_plan(slot, step, count)) return nullptr;
-    return scale_plan64_last = &slot;
+    return build_plan(slot, step, count) ? &slot : nullptr;
 }
 
 #else
-
-constinit thread_local const ScalePlan64* scale_plan64_last = nullptr;
 
 const ScalePlan64* scale_plan64_find(int64_t, uint32_t) {
     return nullptr;

@@ -19,10 +19,6 @@ struct ScalePlan64 {
     uint32_t count;   // 0 for an unused cache slot
     bool two_halves;  // some window is wider than 64 bytes
     int64_t row_hi;   // the highest source byte a row reads, from its first (0 or more)
-    // A row's writes meet its reads exactly when (dst - src) - meet_first,
-    // as an unsigned number, is below meet_span.
-    int64_t meet_first;
-    uint64_t meet_span;
     // Byte j of block b is byte index[b][j] of its window (0..127).
     alignas(64) uint8_t index[PLAN64_MAX_BLOCKS][PLAN64_BLOCK];
 };
@@ -35,18 +31,8 @@ inline int64_t scale_plan64_low(int64_t step, uint32_t count, uint32_t b) {
     return (at + n - 1) * step >> 16;
 }
 
-// Whether a row with this plan, from src to dst, writes bytes it reads.
-inline bool scale_plan64_meets(const ScalePlan64& plan, const uint8_t* src, const uint8_t* dst) {
-    const int64_t d = reinterpret_cast<intptr_t>(dst) - reinterpret_cast<intptr_t>(src);
-    return static_cast<uint64_t>(d - plan.meet_first) < plan.meet_span;
-}
-
-// The plan last returned on this thread (an empty one at first).
-extern constinit thread_local const ScalePlan64* scale_plan64_last;
-
 // The plan for this step and count (1..PLAN_MAX_COUNT), from a small
 // per-thread cache (built when missing); nullptr when some block would need
 // a window of more than 128 bytes (steps beyond about 2 bytes either way).
-// Only call where the processor has AVX-512 F, BW and VBMI. Sets
-// scale_plan64_last when it returns a plan.
+// Only call where the processor has AVX-512 F, BW and VBMI.
 const ScalePlan64* scale_plan64_find(int64_t step, uint32_t count);

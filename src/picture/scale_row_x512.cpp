@@ -4,7 +4,9 @@
 // tail, and keyed copies leave the key bytes out of the store's mask instead
 // of reading the destination. They take keyed step 1, step -1 beyond one
 // block (a load and a byte permute per block) and, in jobs of many rows,
-// doubled rows of up to one block; every other row goes to the 32-byte forms
+// doubled rows of up to one block and rows of more than one block at other
+// steps up to about 2 either way (one two-source byte permute per block
+// through a plan); every other row goes to the 32-byte forms
 // (scale_row_wide.cpp), as do rows that write bytes they read.
 #include "picture/scale_plan_x512.h"
 #include "picture/scale_row.h"
@@ -114,8 +116,7 @@ struct Gather {
     int64_t row_hi;  // the highest source byte read, from the row's first
 };
 
-// The step and count from the row's own (in registers), where they match the
-// plan's.
+// The step and count in registers, not reloaded from the plan for every row.
 inline Gather gather_of(const ScalePlan64& plan, int64_t step, uint32_t count) {
     return {plan.index[0], step, count, plan.row_hi};
 }
@@ -190,60 +191,6 @@ X512 __attribute__((noinline)) void mirror_one_row(const uint8_t* src, uint8_t* 
     mirror_row<Keyed>(src, dst, count, _mm512_set1_epi8(static_cast<char>(key)));
 }
 
-// A row of more than one block at a step with a plan: the plan used last
-// in line, any other found or built out of line (so that the common case
-// makes no call and needs no stack frame), or the 32-byte forms.
-template <bool Keyed>
-X512 inline __attribute__((always_inline)) void gather_with(const ScalePlan64& plan,
-                                                            const uint8_t* src, uint8_t* dst,
-                                                            uint32_t count, int64_t step,
-                                                            uint32_t key) {
-    const __m512i keys = _mm512_set1_epi8(static_cast<char>(key));
-    const Gather g = gather_of(plan, step, count);
-    if (plan.two_halves)
-        gather_row<Keyed, true>(g, src, dst, keys);
-    else
-        gather_row<Keyed, false>(g, src, dst, keys);
-}
-
-template <bool Keyed>
-X512 __attribute__((noinline)) void gather_new_plan(const uint8_t* src, uint8_t* dst,
-                                                    uint32_t count, uint32_t step_frac,
-                                                    int32_t step_int, uint32_t key) {
-    const int64_t step = scale_step(step_frac, step_int);
-    const ScalePlan64* plan = scale_plan64_find(step, count);
-    if (plan && !scale_plan64_meets(*plan, src, dst)) {
-        gather_with<Keyed>(*plan, src, dst, count, step, key);
-        return;
-    }
-    if (Keyed)
-        scale_row_keyed_wide(src, dst, count, step_frac, step_int, key);
-    else
-        scale_row_wide(src, dst, count, step_frac, step_int);
-}
-
-template <bool Keyed>
-X512 __attribute__((noinline)) void gather_one_row(const uint8_t* src, uint8_t* dst, uint32_t count,
-                                                   uint32_t step_frac, int32_t step_int,
-                                                   uint32_t key) {
-    const int64_t step = scale_step(step_frac, step_int);
-    const ScalePlan64& last = *scale_plan64_last;
-    if (last.step == step && last.count == count && !scale_plan64_meets(last, src, dst)) {
-        gather_with<Keyed>(last, src, dst, count, step, key);
-        return;
-    }
-    gather_new_plan<Keyed>(src, dst, count, step_frac, step_int, key);
-}
-
-// Whether a step of step_int + step_frac / 65536 is one a row of more than
-// one block gathers through a plan (not 1, 1/2 or -1, at most about 2 either
-// way).
-inline bool gathered_step(uint32_t step_frac, int32_t step_int) {
-    const uint32_t frac = step_frac & 0xFFFF;
-    return frac != 0 ? (frac != 0x8000 || step_int != 0) && step_int >= -3 && step_int <= 1
-                     : step_int == 0 || step_int == 2 || step_int == -2;
-}
-
 // Every row of a job through one row function, first row to last.
 template <class Row>
 X512 inline __attribute__((always_inline)) void each_row(const ScaleRows& job, Row row) {
@@ -302,10 +249,6 @@ X512 void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
             mirror_one_row<false>(src, dst, count, 0);
             return;
         }
-        if (gathered_step(step_frac, step_int)) {
-            gather_one_row<false>(src, dst, count, step_frac, step_int, 0);
-            return;
-        }
     }
     scale_row_wide(src, dst, count, step_frac, step_int);
 }
@@ -325,10 +268,6 @@ X512 void scale_row_keyed_x512(const uint8_t* src, uint8_t* dst, uint32_t count,
     if (count > BLOCK) {
         if ((step_frac & 0xFFFF) == 0 && step_int == -1) {
             mirror_one_row<true>(src, dst, count, key);
-            return;
-        }
-        if (gathered_step(step_frac, step_int)) {
-            gather_one_row<true>(src, dst, count, step_frac, step_int, key);
             return;
         }
     }
