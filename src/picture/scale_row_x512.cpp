@@ -191,6 +191,95 @@ X512 __attribute__((noinline)) void mirror_one_row(const uint8_t* src, uint8_t* 
     mirror_row<Keyed>(src, dst, count, _mm512_set1_epi8(static_cast<char>(key)));
 }
 
+// One-row calls of up to one block at forward steps other than 1 and 1/2:
+// the block's permute depends on the step alone (byte j from source byte
+// j * step / 65536, the window from the row's first byte), so the last one
+// made is kept per thread.
+struct ShortGather {
+    int64_t step = -1;  // none yet
+    bool two_halves = false;
+    alignas(64) uint8_t index[BLOCK] = {};
+};
+constinit thread_local ShortGather short_gather;
+
+// The bytes a forward row of up to one block reads, and whether its writes
+// miss them.
+inline size_t short_reads(uint32_t count, int64_t step) {
+    return static_cast<size_t>((static_cast<int64_t>(count - 1) * step >> 16) + 1);
+}
+inline bool short_apart(const uint8_t* src, const uint8_t* dst, uint32_t count, size_t reads) {
+    return dst + count <= src || src + reads <= dst;
+}
+
+template <bool Keyed>
+X512 inline __attribute__((always_inline)) void short_gather_row(const ShortGather& g,
+                                                                 const uint8_t* src, uint8_t* dst,
+                                                                 uint32_t count, size_t reads,
+                                                                 uint32_t key) {
+    const __m512i ix = _mm512_load_si512(g.index);
+    const __m512i a = _mm512_maskz_loadu_epi8(low_bytes(reads), src);
+    const __m512i v = g.two_halves
+                          ? _mm512_permutex2var_epi8(
+                                a, ix,
+                                _mm512_maskz_loadu_epi8(
+                                    low_bytes(reads > BLOCK ? reads - BLOCK : 0), src + BLOCK))
+                          : _mm512_permutexvar_epi8(ix, a);
+    put<Keyed>(dst, v, low_bytes(count), _mm512_set1_epi8(static_cast<char>(key)));
+}
+
+// The same with a new step: its permute made (when the block's 64 bytes
+// span at most 128 source bytes), or the 32-byte forms.
+template <bool Keyed>
+X512 __attribute__((noinline)) void short_gather_new(const uint8_t* src, uint8_t* dst,
+                                                     uint32_t count, uint32_t step_frac,
+                                                     int32_t step_int, uint32_t key) {
+    const int64_t step = scale_step(step_frac, step_int);
+    const size_t reads = short_reads(count, step);
+    if (((BLOCK - 1) * step >> 16) < 2 * static_cast<int64_t>(BLOCK) &&
+        short_apart(src, dst, count, reads)) {
+        ShortGather& g = short_gather;
+        const __m512i steps = _mm512_set1_epi32(static_cast<int32_t>(step));
+        for (int32_t q = 0; q < 4; ++q) {
+            const __m512i j = _mm512_add_epi32(
+                _mm512_set1_epi32(16 * q),
+                _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+            _mm_store_si128(
+                reinterpret_cast<__m128i*>(g.index + 16 * q),
+                _mm512_cvtepi32_epi8(_mm512_srai_epi32(_mm512_mullo_epi32(j, steps), 16)));
+        }
+        g.step = step;
+        g.two_halves = ((BLOCK - 1) * step >> 16) >= static_cast<int64_t>(BLOCK);
+        short_gather_row<Keyed>(g, src, dst, count, reads, key);
+        return;
+    }
+    if (Keyed)
+        scale_row_keyed_wide(src, dst, count, step_frac, step_int, key);
+    else
+        scale_row_wide(src, dst, count, step_frac, step_int);
+}
+
+// A row of up to one block at a step of 0 to about 2 but 1 and 1/2.
+template <bool Keyed>
+X512 inline __attribute__((always_inline)) void short_forward(const uint8_t* src, uint8_t* dst,
+                                                              uint32_t count, uint32_t step_frac,
+                                                              int32_t step_int, uint32_t key) {
+    const int64_t step = scale_step(step_frac, step_int);
+    const ShortGather& g = short_gather;
+    const size_t reads = short_reads(count, step);
+    if (g.step == step && short_apart(src, dst, count, reads)) {
+        short_gather_row<Keyed>(g, src, dst, count, reads, key);
+        return;
+    }
+    short_gather_new<Keyed>(src, dst, count, step_frac, step_int, key);
+}
+
+// Whether a row of up to one block takes short_forward: steps from 0 up to
+// 2 but 1 and 1/2.
+inline bool short_forward_step(uint32_t step_frac, int32_t step_int) {
+    const uint32_t frac = step_frac & 0xFFFF;
+    return (step_int == 0 && frac != 0x8000) || (step_int == 1 && frac != 0);
+}
+
 // Every row of a job through one row function, first row to last.
 template <class Row>
 X512 inline __attribute__((always_inline)) void each_row(const ScaleRows& job, Row row) {
@@ -249,6 +338,9 @@ X512 void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
             mirror_one_row<false>(src, dst, count, 0);
             return;
         }
+    } else if (short_forward_step(step_frac, step_int)) {
+        short_forward<false>(src, dst, count, step_frac, step_int, 0);
+        return;
     }
     scale_row_wide(src, dst, count, step_frac, step_int);
 }
@@ -270,6 +362,9 @@ X512 void scale_row_keyed_x512(const uint8_t* src, uint8_t* dst, uint32_t count,
             mirror_one_row<true>(src, dst, count, key);
             return;
         }
+    } else if (short_forward_step(step_frac, step_int)) {
+        short_forward<true>(src, dst, count, step_frac, step_int, key);
+        return;
     }
     scale_row_keyed_wide(src, dst, count, step_frac, step_int, key);
 }
