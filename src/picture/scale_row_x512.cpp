@@ -341,6 +341,16 @@ X512 void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
     } else if (short_forward_step(step_frac, step_int)) {
         short_forward<false>(src, dst, count, step_frac, step_int, 0);
         return;
+    } else if ((step_frac & 0xFFFF) == 0x8000 && step_int == 0) {
+        if (dst + count <= src || src + (count + 1) / 2 <= dst) {
+            double_block<false>(src, dst, count, _mm512_setzero_si512());
+            return;
+        }
+    } else if ((step_frac & 0xFFFF) == 0 && step_int == -1) {
+        if (dst + count <= src - (count - 1) || src < dst) {
+            mirror_row<false>(src, dst, count, _mm512_setzero_si512());
+            return;
+        }
     }
     scale_row_wide(src, dst, count, step_frac, step_int);
 }
