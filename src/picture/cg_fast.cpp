@@ -577,6 +577,13 @@ __attribute__((always_inline)) inline unsigned pending(const uint8_t* cb, size_t
     return *at >> 4;
 }
 
+// Twice the pending nibble: its entry's offset in a row of values.
+__attribute__((always_inline)) inline unsigned pending_row(const uint8_t* cb, size_t last,
+                                                           const uint8_t* first) {
+    const uint8_t* at = last == NONE ? first : cb + (last >> 1) + 1;
+    return (*at >> 3) & 0x1E;
+}
+
 // ma, read with kmask in one 32-bit load, as a 16-bit frame load has no
 // bits where kmask lies (no 16-bit AND and extension).
 __attribute__((always_inline)) inline uint32_t frame_mask(const Entry& e) {
@@ -596,7 +603,7 @@ __attribute__((always_inline)) inline void pair(const Entry& e, const CgChunk& c
     uint16_t x, v;
     std::memcpy(&x, w + 2 + e.off, 2);
     if (Nibble)
-        std::memcpy(&v, vtb + e.tix + 2 * pending(c.base, last, first), 2);
+        std::memcpy(&v, vtb + e.tix + pending_row(c.base, last, first), 2);
     else
         v = c.value[u];
     const uint16_t out = static_cast<uint16_t>((((x & frame_mask(e)) * e.mul) >> 8) | v);
@@ -755,6 +762,14 @@ __attribute__((always_inline)) inline bool other(const Entry& e0, const CgChunk&
                                                  const uint8_t* first, const char* vtb,
                                                  const uint8_t* dhi, const uint8_t* end) {
     const uint32_t dist = static_cast<uint32_t>(-e0.off);
+    // The pair with a nibble pending first: in photographs and textures the
+    // most common of these (granite 10.4 -> 10.0 us with the loop's own
+    // changes, the flat pictures unchanged).
+    if (e0.kind & 1) {
+        pair<true>(e0, c, u, d, last, first, vtb);
+        d += 2;
+        return true;
+    }
     if (e0.kind == K_FAR) {
         const uint8_t* r = d - (dist - 2);
         const uint32_t len = e0.mul >> 24;
@@ -775,11 +790,6 @@ __attribute__((always_inline)) inline bool other(const Entry& e0, const CgChunk&
         const uint32_t len = e0.mul >> 24;
         cg_copy_back_any(d, dist, len);
         d += len;
-        return true;
-    }
-    if (e0.kind & 1) {
-        pair<true>(e0, c, u, d, last, first, vtb);
-        d += 2;
         return true;
     }
     uint16_t ops;
@@ -824,7 +834,9 @@ void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& 
     size_t last = NONE;
     const uint8_t first = static_cast<uint8_t>(nib_io << 4);
     uint8_t* d = d_io;
-    while (u < c.ulim && d <= dhi) {
+    // In a local: the frame stores could alias the record.
+    const size_t ulim = c.ulim;
+    while (u < ulim && d <= dhi) {
         const Entry& e0 = entry_at(c, c.entry[u]);
         const size_t u1 = u + c.step[u];
         const Entry& e1 = entry_at(c, c.entry[u1]);
@@ -832,8 +844,16 @@ void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& 
         if (Edge && (d - start >= EDGE || (d - start) + e0.off < 0)) break;
         if (e0.kind == K_PAIR) {
             pair<false>(e0, c, u, d, last, &first, vtb);
-            d += 2;
             take_pending(last, u, u);
+            if (!Edge && e1.kind == K_PAIR) {
+                // Two pairs: dest moves once.
+                pair<false>(e1, c, u1, d + 2, last, &first, vtb);
+                d += 4;
+                take_pending(last, u1, u1);
+                u = u2;
+                continue;
+            }
+            d += 2;
         } else {
             if (!other(e0, c, u, d, cb, last, &first, vtb, dhi, end)) break;
             take_pending(last, u, u);
