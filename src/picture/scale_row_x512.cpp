@@ -8,6 +8,7 @@
 // steps up to about 2 either way (one two-source byte permute per block
 // through a plan); every other row goes to the 32-byte forms
 // (scale_row_wide.cpp), as do rows that write bytes they read.
+#include "picture/row_bytes.h"
 #include "picture/scale_plan_x512.h"
 #include "picture/scale_row.h"
 
@@ -291,22 +292,30 @@ X512 inline __attribute__((always_inline)) void each_row(const ScaleRows& job, R
         row(src + src_rows[i] * src_pitch, dst);
 }
 
+// Plain rows at the gathered steps from this length on; shorter ones are
+// faster in 32-byte blocks, whose middle stores are aligned (keyed rows,
+// which need not read their destination here, gather from 65 bytes on).
+constexpr uint32_t GATHER_PLAIN_MIN = 512;
+
 // The rows of a job none of whose rows meets any row's reads, where this
-// form is the faster: keyed step 1 beyond one block, step -1, and doubled
-// rows of up to one block. False, with nothing done, for the others.
+// form is the faster (measured against the 32-byte forms): keyed step 1
+// beyond one block, keyed step -1, plain step -1 and step 1/2 up to one
+// block, and the gathered steps beyond one block (plain rows from
+// GATHER_PLAIN_MIN on). False, with nothing done, for the others.
 template <bool Keyed>
 X512 bool rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
     const uint32_t count = job.count;
     const __m512i keys = _mm512_set1_epi8(static_cast<char>(key));
     if (Keyed && step == 65536 && count > BLOCK) {
         each_row(job, [&](const uint8_t* s, uint8_t* d) X512 { keyed_copy(s, d, count, keys); });
-    } else if (step == -65536) {
+    } else if (step == -65536 && (Keyed || count <= BLOCK)) {
         each_row(job,
                  [&](const uint8_t* s, uint8_t* d) X512 { mirror_row<Keyed>(s, d, count, keys); });
     } else if (step == 32768 && count <= BLOCK) {
         each_row(job, [&](const uint8_t* s, uint8_t* d)
                           X512 { double_block<Keyed>(s, d, count, keys); });
-    } else if (step == 65536 || step == 32768 || count <= BLOCK) {
+    } else if (step == 65536 || step == 32768 || step == -65536 || count <= BLOCK ||
+               (!Keyed && count < GATHER_PLAIN_MIN)) {
         return false;
     } else {
         const ScalePlan64* plan = scale_plan64_find(step, count);
@@ -333,20 +342,38 @@ bool scale_row_x512_available() {
 
 X512 void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                          int32_t step_int) {
-    if (count > BLOCK) {
-        if (step_int == -1 && (step_frac & 0xFFFF) == 0) {
+    const uint32_t frac = step_frac & 0xFFFF;
+    if (frac == 0 && step_int == 1) {
+        // Plain copies first and as the 32-byte forms do them (a byte-masked
+        // store across a cache line costs more than two overlapping ones).
+        if (!copy_meets(src, dst, count)) {
+            if (count >= 32 && count <= 256) {
+                for (uint32_t k = 0; k < count - 32; k += 32)
+                    _mm256_storeu_si256(
+                        reinterpret_cast<__m256i*>(dst + k),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k)));
+                _mm256_storeu_si256(
+                    reinterpret_cast<__m256i*>(dst + count - 32),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + count - 32)));
+            } else {
+                copy_bytes(dst, src, count);
+            }
+            return;
+        }
+    } else if (count > BLOCK) {
+        if (step_int == -1 && frac == 0) {
             mirror_one_row<false>(src, dst, count, 0);
             return;
         }
     } else if (short_forward_step(step_frac, step_int)) {
         short_forward<false>(src, dst, count, step_frac, step_int, 0);
         return;
-    } else if ((step_frac & 0xFFFF) == 0x8000 && step_int == 0) {
+    } else if (frac == 0x8000 && step_int == 0) {
         if (dst + count <= src || src + (count + 1) / 2 <= dst) {
             double_block<false>(src, dst, count, _mm512_setzero_si512());
             return;
         }
-    } else if ((step_frac & 0xFFFF) == 0 && step_int == -1) {
+    } else if (frac == 0 && step_int == -1) {
         if (dst + count <= src - (count - 1) || src < dst) {
             mirror_row<false>(src, dst, count, _mm512_setzero_si512());
             return;
