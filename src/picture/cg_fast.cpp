@@ -818,6 +818,18 @@ __attribute__((always_inline)) inline bool other(const Entry& e0, const CgChunk&
     return false;
 }
 
+// A walk's position u from the stream position and the nibble state, and
+// back (see cg_fast.h).
+inline size_t walk_position(const uint8_t* cb, const uint8_t* p, unsigned nib) {
+    return static_cast<size_t>(2 * (p - cb) + 1 - (nib >> 4));
+}
+inline void walk_stop(const uint8_t* cb, size_t u, size_t last, const uint8_t* first, uint8_t* d,
+                      const uint8_t*& p_io, uint8_t*& d_io, unsigned& nib_io) {
+    p_io = cb + (u >> 1);
+    d_io = d;
+    nib_io = (~u & 1) ? (0x10 | pending(cb, last, first)) : 0;
+}
+
 // Two instructions per turn, each with its own test of kind: a test of both
 // at once mispredicts whenever either is not a pair, which photographs with
 // many short copies and flat art with long ones pay dearly for (rose_640x600
@@ -830,7 +842,7 @@ void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& 
               const uint8_t* dhi, const uint8_t* start, const uint8_t* end) {
     const uint8_t* const cb = c.base;
     const char* const vtb = reinterpret_cast<const char*>(c.values.v);
-    size_t u = static_cast<size_t>(2 * (p_io - cb) + 1 - (nib_io >> 4));
+    size_t u = walk_position(cb, p_io, nib_io);
     size_t last = NONE;
     const uint8_t first = static_cast<uint8_t>(nib_io << 4);
     uint8_t* d = d_io;
@@ -879,9 +891,7 @@ void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& 
         take_pending(last, u1, u1);
         u = u2;
     }
-    p_io = cb + (u >> 1);
-    d_io = d;
-    nib_io = (~u & 1) ? (0x10 | pending(cb, last, &first)) : 0;
+    walk_stop(cb, u, last, &first, d, p_io, d_io, nib_io);
 }
 
 #if defined(CG_FAST_X86)
@@ -911,7 +921,7 @@ __attribute__((target("avx512bw,avx512vl"))) void run_wide(const CgChunk& c, con
                                                            const uint8_t* dhi, const uint8_t* end) {
     const uint8_t* const cb = c.base;
     const char* const vtb = reinterpret_cast<const char*>(c.values.v);
-    size_t u = static_cast<size_t>(2 * (p_io - cb) + 1 - (nib_io >> 4));
+    size_t u = walk_position(cb, p_io, nib_io);
     size_t last = NONE;
     const uint8_t first = static_cast<uint8_t>(nib_io << 4);
     uint8_t* d = d_io;
@@ -943,9 +953,7 @@ __attribute__((target("avx512bw,avx512vl"))) void run_wide(const CgChunk& c, con
         take_pending(last, u1, u1);
         u = u2;
     }
-    p_io = cb + (u >> 1);
-    d_io = d;
-    nib_io = (~u & 1) ? (0x10 | pending(cb, last, &first)) : 0;
+    walk_stop(cb, u, last, &first, d, p_io, d_io, nib_io);
 }
 #endif
 
