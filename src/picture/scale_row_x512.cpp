@@ -360,22 +360,23 @@ X512 void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
             }
             return;
         }
-    } else if (count > BLOCK) {
-        if (step_int == -1 && frac == 0) {
+    } else if (frac == 0 && step_int == -1) {
+        if (count > BLOCK) {
             mirror_one_row<false>(src, dst, count, 0);
             return;
         }
-    } else if (short_forward_step(step_frac, step_int)) {
-        short_forward<false>(src, dst, count, step_frac, step_int, 0);
-        return;
-    } else if (frac == 0x8000 && step_int == 0) {
-        if (dst + count <= src || src + (count + 1) / 2 <= dst) {
-            double_block<false>(src, dst, count, _mm512_setzero_si512());
-            return;
-        }
-    } else if (frac == 0 && step_int == -1) {
         if (dst + count <= src - (count - 1) || src < dst) {
             mirror_row<false>(src, dst, count, _mm512_setzero_si512());
+            return;
+        }
+    } else if (count <= BLOCK) {
+        if (short_forward_step(step_frac, step_int)) {
+            short_forward<false>(src, dst, count, step_frac, step_int, 0);
+            return;
+        }
+        if (frac == 0x8000 && step_int == 0 &&
+            (dst + count <= src || src + (count + 1) / 2 <= dst)) {
+            double_block<false>(src, dst, count, _mm512_setzero_si512());
             return;
         }
     }
