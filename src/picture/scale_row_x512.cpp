@@ -2,12 +2,13 @@
 // forms where they measured faster than the 32-byte ones: byte-masked loads
 // and stores touch exactly a row's bytes, so a row needs no overlapping
 // tail, and keyed copies leave the key bytes out of the store's mask instead
-// of reading the destination. They take keyed step 1, step -1 beyond one
-// block (a load and a byte permute per block) and, in jobs of many rows,
-// doubled rows of up to one block and rows of more than one block at other
-// steps up to about 2 either way (one two-source byte permute per block
-// through a plan); every other row goes to the 32-byte forms
-// (scale_row_wide.cpp), as do rows that write bytes they read.
+// of reading the destination. They take keyed steps 1 and -1, plain step -1
+// in one-row calls, and rows of up to one block at steps 1/2 and -1; in
+// one-row calls also rows of up to one block at forward fractional steps,
+// and in jobs of many rows also the longer rows at other steps up to about 2
+// either way (one two-source byte permute per block through a plan). Every
+// other row goes to the 32-byte forms (scale_row_wide.cpp), as do rows that
+// write bytes they read.
 #include "picture/row_bytes.h"
 #include "picture/scale_plan_x512.h"
 #include "picture/scale_row.h"
