@@ -5,6 +5,7 @@
 // variable used uninitialised.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 
@@ -23,9 +24,6 @@ thread_local uint32_t next_slot = 0;
 PLAN64_BUILD bool build_plan(ScalePlan64& plan, int64_t step, uint32_t count) {
     plan.count = 0;
     const int32_t s = static_cast<int32_t>(step);
-    const __m512i steps = _mm512_set1_epi32(s);
-    const __m512i last = _mm512_set1_epi32(static_cast<int32_t>(count - 1));
-    const __m512i first16 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const uint32_t blocks = (count + PLAN64_BLOCK - 1) / PLAN64_BLOCK;
     bool two = false;
     for (uint32_t b = 0; b < blocks; ++b) {
@@ -36,15 +34,7 @@ PLAN64_BUILD bool build_plan(ScalePlan64& plan, int64_t step, uint32_t count) {
         const int32_t lo = p0 < p1 ? p0 : p1, span = (p0 < p1 ? p1 - p0 : p0 - p1) + 1;
         if (span > 128) return false;
         two |= span > 64;
-        const __m512i base = _mm512_set1_epi32(lo);
-        for (int32_t q = 0; q < 4; ++q) {
-            const __m512i pos =
-                _mm512_min_epi32(_mm512_add_epi32(_mm512_set1_epi32(at + 16 * q), first16), last);
-            const __m512i d =
-                _mm512_sub_epi32(_mm512_srai_epi32(_mm512_mullo_epi32(pos, steps), 16), base);
-            _mm_store_si128(reinterpret_cast<__m128i*>(plan.index[b] + 16 * q),
-                            _mm512_cvtepi32_epi8(d));
-        }
+        scale_plan64_permute(s, at, at + n - 1, lo, plan.index[b]);
     }
     plan.step = step;
     plan.count = count;
@@ -55,6 +45,20 @@ PLAN64_BUILD bool build_plan(ScalePlan64& plan, int64_t step, uint32_t count) {
 }
 
 }  // namespace
+
+PLAN64_BUILD void scale_plan64_permute(int32_t step, int32_t first, int32_t last, int32_t base,
+                                       uint8_t* index) {
+    const __m512i steps = _mm512_set1_epi32(step), top = _mm512_set1_epi32(last);
+    const __m512i first16 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i low = _mm512_set1_epi32(base);
+    for (int32_t q = 0; q < 4; ++q) {
+        const __m512i pos =
+            _mm512_min_epi32(_mm512_add_epi32(_mm512_set1_epi32(first + 16 * q), first16), top);
+        const __m512i d =
+            _mm512_sub_epi32(_mm512_srai_epi32(_mm512_mullo_epi32(pos, steps), 16), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(index + 16 * q), _mm512_cvtepi32_epi8(d));
+    }
+}
 
 const ScalePlan64* scale_plan64_find(int64_t step, uint32_t count) {
     const int64_t magnitude = step < 0 ? -step : step;
@@ -67,6 +71,8 @@ const ScalePlan64* scale_plan64_find(int64_t step, uint32_t count) {
 }
 
 #else
+
+void scale_plan64_permute(int32_t, int32_t, int32_t, int32_t, uint8_t*) {}
 
 const ScalePlan64* scale_plan64_find(int64_t, uint32_t) {
     return nullptr;

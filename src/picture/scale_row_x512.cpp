@@ -240,15 +240,7 @@ X512 __attribute__((noinline)) void short_gather_new(const uint8_t* src, uint8_t
     if (((BLOCK - 1) * step >> 16) < 2 * static_cast<int64_t>(BLOCK) &&
         short_apart(src, dst, count, reads)) {
         ShortGather& g = short_gather;
-        const __m512i steps = _mm512_set1_epi32(static_cast<int32_t>(step));
-        for (int32_t q = 0; q < 4; ++q) {
-            const __m512i j = _mm512_add_epi32(
-                _mm512_set1_epi32(16 * q),
-                _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-            _mm_store_si128(
-                reinterpret_cast<__m128i*>(g.index + 16 * q),
-                _mm512_cvtepi32_epi8(_mm512_srai_epi32(_mm512_mullo_epi32(j, steps), 16)));
-        }
+        scale_plan64_permute(static_cast<int32_t>(step), 0, BLOCK - 1, 0, g.index);
         g.step = step;
         g.two_halves = ((BLOCK - 1) * step >> 16) >= static_cast<int64_t>(BLOCK);
         short_gather_row<Keyed>(g, src, dst, count, reads, key);
