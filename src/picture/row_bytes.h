@@ -35,6 +35,17 @@ inline void copy_bytes(uint8_t* dst, const uint8_t* src, uint32_t n) {
     }
 }
 
+// copy_bytes with 32-byte moves for rows of 32 to 256 bytes, for callers
+// built for AVX2, where each move is one load and one store.
+inline void copy_bytes32(uint8_t* dst, const uint8_t* src, uint32_t n) {
+    if (n < 32 || n > 256) {
+        copy_bytes(dst, src, n);
+        return;
+    }
+    for (uint32_t i = 0; i < n - 32; i += 32) std::memcpy(dst + i, src + i, 32);
+    std::memcpy(dst + n - 32, src + n - 32, 32);
+}
+
 inline void set_bytes(uint8_t* dst, uint8_t v, uint32_t n) {
     if (n >= 8 && n <= 256) {
         uint64_t pattern = BYTE_ONES * v;

@@ -467,13 +467,13 @@ WIDE void rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
                           WIDE { copy_blocks_long<true>(s, d, count, shifts.at(d), keys); });
         return;
     }
-    if (step == 65536 && (Keyed ? count >= 16 : count >= 32 && count <= 256)) {
+    if (step == 65536 && Keyed && count >= 16) {
         each_row(job,
-                 [&](const uint8_t* s, uint8_t* d) WIDE { copy_blocks<Keyed>(s, d, count, keys); });
+                 [&](const uint8_t* s, uint8_t* d) WIDE { copy_blocks<true>(s, d, count, keys); });
         return;
     }
     if (step == 65536 && !Keyed) {
-        each_row(job, [&](const uint8_t* s, uint8_t* d) WIDE { copy_bytes(d, s, count); });
+        each_row(job, [&](const uint8_t* s, uint8_t* d) WIDE { copy_bytes32(d, s, count); });
         return;
     }
     if (step == 32768 && Keyed && long_rows) {
@@ -551,10 +551,7 @@ WIDE void scale_row_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
     const int64_t step = scale_step(step_frac, step_int);
     if (step == 65536) {
         if (apart(src, src + count - 1, dst, count)) {
-            if (count >= 32 && count <= 256)
-                copy_blocks<false>(src, dst, count, _mm256_setzero_si256());
-            else
-                copy_bytes(dst, src, count);
+            copy_bytes32(dst, src, count);
             return;
         }
     } else if (step == 32768) {

@@ -337,20 +337,10 @@ X512 void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
                          int32_t step_int) {
     const uint32_t frac = step_frac & 0xFFFF;
     if (frac == 0 && step_int == 1) {
-        // Plain copies first and as the 32-byte forms do them (a byte-masked
-        // store across a cache line costs more than two overlapping ones).
+        // Plain copies first (a byte-masked store across a cache line costs
+        // more than two overlapping plain ones).
         if (!copy_meets(src, dst, count)) {
-            if (count >= 32 && count <= 256) {
-                for (uint32_t k = 0; k < count - 32; k += 32)
-                    _mm256_storeu_si256(
-                        reinterpret_cast<__m256i*>(dst + k),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k)));
-                _mm256_storeu_si256(
-                    reinterpret_cast<__m256i*>(dst + count - 32),
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + count - 32)));
-            } else {
-                copy_bytes(dst, src, count);
-            }
+            copy_bytes32(dst, src, count);
             return;
         }
     } else if (frac == 0 && step_int == -1) {
