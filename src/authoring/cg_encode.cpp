@@ -1,10 +1,12 @@
 // The encoder chooses instructions by a shortest-path search over the write
-// position of each band, with the cost of every instruction in half-bytes
-// (a nibble operand costs one, since two share a byte). Copies are tried for
-// every distance with the longest run of each length class and every short
-// length; pairs take the cheapest of all pair forms. The two colour tables
-// are chosen from the colours the previous search had to spell out, and the
-// search is repeated with them.
+// position of each band, with the cost of every instruction in half-bytes (a
+// nibble operand costs one, since two share a byte); of equal sizes it takes
+// fewer instructions, then fewer that read the pair just written (the decoder
+// waits for that pair's store). Copies are tried for every distance with the
+// longest run of each length class and every short length; pairs take the
+// cheapest of all pair forms. The two colour tables are chosen from the
+// colours the previous search had to spell out, and the search is repeated
+// with them.
 #include "authoring/cg_encode.h"
 
 #include <algorithm>
@@ -114,10 +116,13 @@ public:
 private:
     bool known(int64_t p) const { return p >= 0 && opaque_[p]; }
 
-    void relax(int64_t base, int64_t from, int64_t to, uint32_t cost, uint8_t op, uint16_t arg) {
+    void relax(int64_t base, int64_t from, int64_t to, uint32_t cost, uint8_t op, uint16_t arg,
+               uint32_t chain = 0) {
         Step& s = steps_[to - base];
-        // Size first (in half-bytes); of equal sizes, fewer instructions.
-        uint32_t c = steps_[from - base].cost + cost * 64 + 1;
+        // Size first (in half-bytes); of equal sizes, fewer instructions, and
+        // of those, fewer that read the pair just written (the decoder waits
+        // for that pair's store).
+        uint32_t c = steps_[from - base].cost + cost * 1024 + 4 + chain;
         if (c < s.cost) {
             s.cost = c;
             s.from = static_cast<uint32_t>(from - base);
@@ -127,8 +132,9 @@ private:
     }
 
     // The cheapest instruction writing the pair at t (both pixels opaque).
-    void best_pair(int64_t t, uint32_t& cost, uint8_t& op, uint16_t& arg) const {
+    void best_pair(int64_t t, uint32_t& cost, uint8_t& op, uint16_t& arg, bool& chain) const {
         const Tables& tb = *tables_;
+        chain = false;
         const uint8_t l = value_[t], r = value_[t + 1];
         cost = 6;
         op = 0xF2;
@@ -178,11 +184,12 @@ private:
                         return v[s] == want;
                 }
             };
-            if (side(f.l, l) && side(f.r, r) && c < cost) {
+            const bool reads_last = f.l <= P1 || f.r <= P1;
+            if (side(f.l, l) && side(f.r, r) && (c < cost || (c == cost && chain && !reads_last))) {
                 cost = c;
                 op = f.op;
                 arg = static_cast<uint16_t>(a);
-                if (cost == 2) return;
+                chain = reads_last;
             }
         }
     }
@@ -233,8 +240,9 @@ private:
             uint32_t pc;
             uint8_t pop;
             uint16_t parg;
-            best_pair(t, pc, pop, parg);
-            relax(start, t, t + 2, pc, pop, parg);
+            bool pchain;
+            best_pair(t, pc, pop, parg, pchain);
+            relax(start, t, t + 2, pc, pop, parg, pchain ? 2 : 0);
             const int64_t room = (end - t) / 2;
             for (int g = 0; g < 16; ++g) {
                 int64_t most = runs_[g][t] / 2;
@@ -242,21 +250,24 @@ private:
                 if (most > 65535) most = 65535;
                 if (most == 0) continue;
                 const uint8_t base = static_cast<uint8_t>(g * 13);
+                // Copies from the last pair wait on its store, from the one
+                // before less so.
+                const uint32_t chain = g == 0 ? 2 : g == 1 ? 1 : 0;
                 for (int64_t k = 1; k <= most && k <= 8; ++k)
-                    relax(start, t, t + 2 * k, 2, static_cast<uint8_t>(base + k - 1), 0);
+                    relax(start, t, t + 2 * k, 2, static_cast<uint8_t>(base + k - 1), 0, chain);
                 if (most > 8) {
                     int64_t k = most < 40 ? most : 40;
                     relax(start, t, t + 2 * k, 3, static_cast<uint8_t>(base + 8 + (k + 1) % 2),
-                          static_cast<uint16_t>((k - 9 - (k + 1) % 2) / 2));
+                          static_cast<uint16_t>((k - 9 - (k + 1) % 2) / 2), chain);
                 }
                 if (most > 40) {
                     int64_t k = most < 552 ? most : 552;
                     relax(start, t, t + 2 * k, 4, static_cast<uint8_t>(base + 10 + (k + 1) % 2),
-                          static_cast<uint16_t>((k - 41 - (k + 1) % 2) / 2));
+                          static_cast<uint16_t>((k - 41 - (k + 1) % 2) / 2), chain);
                 }
                 if (most > 552)
                     relax(start, t, t + 2 * most, 6, static_cast<uint8_t>(base + 12),
-                          static_cast<uint16_t>(most));
+                          static_cast<uint16_t>(most), chain);
             }
         }
         int64_t final_at = steps_[last + 1 - start].cost <= steps_[last + 2 - start].cost

@@ -7,6 +7,7 @@
 
 #include "authoring/png_io.h"
 #include "picture/cg.h"
+#include "picture/cg_opcodes.h"
 #include "picture/frame_buffer.h"
 
 namespace {
@@ -117,6 +118,54 @@ TEST(CgEncode, FlatAreasBecomeLongCopies) {
     std::vector<uint8_t> stream = cg_encode(flat, 0);
     EXPECT_LT(stream.size(), 32u + 5 * 12);
     expect_round_trip(flat, "flat");
+}
+
+// The opcodes of a stream's instructions, in order.
+std::vector<uint8_t> opcodes(const std::vector<uint8_t>& stream) {
+    std::vector<uint8_t> ops;
+    bool pending = false;
+    for (size_t p = 32, bands = 0; p < stream.size() && bands < CG_BANDS;) {
+        const uint8_t op = stream[p++];
+        ops.push_back(op);
+        if (op == CG_OP_BAND_END) {
+            ++bands;
+            pending = false;
+            continue;
+        }
+        switch (cg_operand(op)) {
+            case CG_NIBBLE:
+                p += pending ? 0 : 1;
+                pending = !pending;
+                break;
+            case CG_BYTE:
+                p += 1;
+                break;
+            case CG_WORD:
+                p += 2;
+                break;
+            case CG_NONE:
+                break;
+        }
+    }
+    return ops;
+}
+
+TEST(CgEncode, OfEqualSizesReadsPairsWrittenLongAgo) {
+    // Row 1's second pair (1, 2) is both the pair before it and the pair up
+    // and left: a one-byte copy either way, and the one from above does not
+    // wait on the store just made.
+    IndexedImage img;
+    img.width = 4;
+    img.height = 2;
+    img.colours = 256;
+    img.pixels = {1, 2, 3, 4, 1, 2, 1, 2};
+    expect_round_trip(img, "shared pair");
+    const std::vector<uint8_t> ops = opcodes(cg_encode(img, 0));
+    for (uint8_t op : ops) {
+        EXPECT_FALSE(op < 13) << "copy from the last pair: " << int(op);
+        EXPECT_FALSE(op >= 0xD0 && op <= 0xDE) << "pair from the last pair: " << int(op);
+    }
+    EXPECT_NE(std::find(ops.begin(), ops.end(), 8 * 13), ops.end()) << "one pair from 642 back";
 }
 
 TEST(CgEncode, RefusesPicturesThatDoNotFit) {
