@@ -195,19 +195,19 @@ X512 __attribute__((noinline)) void mirror_one_row(const uint8_t* src, uint8_t* 
 
 // One-row calls of up to one block at forward steps other than 1 and 1/2:
 // the block's permute depends on the step alone (byte j from source byte
-// j * step / 65536, the window from the row's first byte), so the last one
-// made is kept per thread.
+// j * step / 65536, the window from the row's first byte), and its load and
+// store masks on the count, so the last ones made are kept per thread.
 struct ShortGather {
-    int64_t step = -1;  // none yet
-    bool two_halves = false;
+    uint64_t key = ~uint64_t{0};  // step | count << 32; none yet
+    uint64_t reads = 0;           // source bytes read
+    __mmask64 lo = 0, hi = 0;     // the window's bytes in each half
+    __mmask64 out = 0;            // the row's bytes
     alignas(64) uint8_t index[BLOCK] = {};
 };
 constinit thread_local ShortGather short_gather;
 
-// The bytes a forward row of up to one block reads, and whether its writes
-// miss them.
-inline size_t short_reads(uint32_t count, int64_t step) {
-    return static_cast<size_t>((static_cast<int64_t>(count - 1) * step >> 16) + 1);
+inline uint64_t short_key(int64_t step, uint32_t count) {
+    return static_cast<uint64_t>(step) | static_cast<uint64_t>(count) << 32;
 }
 inline bool short_apart(const uint8_t* src, const uint8_t* dst, uint32_t count, size_t reads) {
     return dst + count <= src || src + reads <= dst;
@@ -216,34 +216,32 @@ inline bool short_apart(const uint8_t* src, const uint8_t* dst, uint32_t count, 
 template <bool Keyed>
 X512 inline __attribute__((always_inline)) void short_gather_row(const ShortGather& g,
                                                                  const uint8_t* src, uint8_t* dst,
-                                                                 uint32_t count, size_t reads,
                                                                  uint32_t key) {
     const __m512i ix = _mm512_load_si512(g.index);
-    const __m512i a = _mm512_maskz_loadu_epi8(low_bytes(reads), src);
-    const __m512i v = g.two_halves
-                          ? _mm512_permutex2var_epi8(
-                                a, ix,
-                                _mm512_maskz_loadu_epi8(
-                                    low_bytes(reads > BLOCK ? reads - BLOCK : 0), src + BLOCK))
-                          : _mm512_permutexvar_epi8(ix, a);
-    put<Keyed>(dst, v, low_bytes(count), _mm512_set1_epi8(static_cast<char>(key)));
+    const __m512i a = _mm512_maskz_loadu_epi8(g.lo, src);
+    const __m512i b = _mm512_maskz_loadu_epi8(g.hi, src + BLOCK);
+    put<Keyed>(dst, _mm512_permutex2var_epi8(a, ix, b), g.out,
+               _mm512_set1_epi8(static_cast<char>(key)));
 }
 
-// The same with a new step: its permute made (when the block's 64 bytes
-// span at most 128 source bytes), or the 32-byte forms.
+// The same with a new step or count: its permute and masks made (when the
+// block's 64 bytes span at most 128 source bytes), or the 32-byte forms.
 template <bool Keyed>
 X512 __attribute__((noinline)) void short_gather_new(const uint8_t* src, uint8_t* dst,
                                                      uint32_t count, uint32_t step_frac,
                                                      int32_t step_int, uint32_t key) {
     const int64_t step = scale_step(step_frac, step_int);
-    const size_t reads = short_reads(count, step);
+    const size_t reads = static_cast<size_t>((static_cast<int64_t>(count - 1) * step >> 16) + 1);
     if (((BLOCK - 1) * step >> 16) < 2 * static_cast<int64_t>(BLOCK) &&
         short_apart(src, dst, count, reads)) {
         ShortGather& g = short_gather;
         scale_plan64_permute(static_cast<int32_t>(step), 0, BLOCK - 1, 0, g.index);
-        g.step = step;
-        g.two_halves = ((BLOCK - 1) * step >> 16) >= static_cast<int64_t>(BLOCK);
-        short_gather_row<Keyed>(g, src, dst, count, reads, key);
+        g.key = short_key(step, count);
+        g.reads = reads;
+        g.lo = low_bytes(reads);
+        g.hi = low_bytes(reads > BLOCK ? reads - BLOCK : 0);
+        g.out = low_bytes(count);
+        short_gather_row<Keyed>(g, src, dst, key);
         return;
     }
     if (Keyed)
@@ -252,22 +250,22 @@ X512 __attribute__((noinline)) void short_gather_new(const uint8_t* src, uint8_t
         scale_row_wide(src, dst, count, step_frac, step_int);
 }
 
-// A row of up to one block at a step of 0 to about 2 but 1 and 1/2.
+// A row of up to one block through the last short gather made, when it was
+// made for this step and count (only forward steps are kept there) and the
+// row misses its reads. False, with nothing done, for the others.
 template <bool Keyed>
-X512 inline __attribute__((always_inline)) void short_forward(const uint8_t* src, uint8_t* dst,
-                                                              uint32_t count, uint32_t step_frac,
-                                                              int32_t step_int, uint32_t key) {
-    const int64_t step = scale_step(step_frac, step_int);
+X512 inline __attribute__((always_inline)) bool short_kept(const uint8_t* src, uint8_t* dst,
+                                                           uint32_t count, uint32_t step_frac,
+                                                           int32_t step_int, uint32_t key) {
     const ShortGather& g = short_gather;
-    const size_t reads = short_reads(count, step);
-    if (g.step == step && short_apart(src, dst, count, reads)) {
-        short_gather_row<Keyed>(g, src, dst, count, reads, key);
-        return;
-    }
-    short_gather_new<Keyed>(src, dst, count, step_frac, step_int, key);
+    if (g.key != short_key(scale_step(step_frac, step_int), count) ||
+        !short_apart(src, dst, count, g.reads))
+        return false;
+    short_gather_row<Keyed>(g, src, dst, key);
+    return true;
 }
 
-// Whether a row of up to one block takes short_forward: steps from 0 up to
+// Whether a row of up to one block takes a short gather: steps from 0 up to
 // 2 but 1 and 1/2.
 inline bool short_forward_step(uint32_t step_frac, int32_t step_int) {
     const uint32_t frac = step_frac & 0xFFFF;
@@ -353,13 +351,14 @@ X512 void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
             return;
         }
     } else if (count <= BLOCK) {
-        if (short_forward_step(step_frac, step_int)) {
-            short_forward<false>(src, dst, count, step_frac, step_int, 0);
-            return;
-        }
-        if (frac == 0x8000 && step_int == 0 &&
-            (dst + count <= src || src + (count + 1) / 2 <= dst)) {
-            double_block<false>(src, dst, count, _mm512_setzero_si512());
+        if (frac == 0x8000 && step_int == 0) {
+            if (dst + count <= src || src + (count + 1) / 2 <= dst) {
+                double_block<false>(src, dst, count, _mm512_setzero_si512());
+                return;
+            }
+        } else if (short_forward_step(frac, step_int)) {
+            if (!short_kept<false>(src, dst, count, frac, step_int, 0))
+                short_gather_new<false>(src, dst, count, frac, step_int, 0);
             return;
         }
     }
@@ -384,7 +383,8 @@ X512 void scale_row_keyed_x512(const uint8_t* src, uint8_t* dst, uint32_t count,
             return;
         }
     } else if (short_forward_step(step_frac, step_int)) {
-        short_forward<true>(src, dst, count, step_frac, step_int, key);
+        if (!short_kept<true>(src, dst, count, step_frac, step_int, key))
+            short_gather_new<true>(src, dst, count, step_frac, step_int, key);
         return;
     }
     scale_row_keyed_wide(src, dst, count, step_frac, step_int, key);
