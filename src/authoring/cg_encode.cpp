@@ -190,6 +190,7 @@ private:
                 op = f.op;
                 arg = static_cast<uint16_t>(a);
                 chain = reads_last;
+                if (cost == 2 && !chain) return;
             }
         }
     }
