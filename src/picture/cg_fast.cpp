@@ -714,10 +714,9 @@ void cg_fast_begin(CgChunk& c, const uint8_t* a, const uint8_t* b) {
     walk_choice.last[0] = walk_choice.last[1] = 0;
 }
 
-bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTableForm form) {
-    c.base = base;
-    c.bytes = bytes;
-    c.ulim = 2 * bytes;
+namespace {
+
+bool fill_tables(CgChunk& c, uint32_t bytes, CgTableForm form) {
     // Entries for 8 bytes past the last start (the second of two
     // instructions and its step), steps for 3 more (the steps of two); the
     // vector form reads 2 bytes past its count, all inside the 48 bytes that
@@ -745,6 +744,23 @@ bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTable
 #endif
     }
     return false;
+}
+
+// The end mark's descriptor.
+constexpr uint16_t EXIT_ENTRY = CG_OP_END * sizeof(Entry);
+static_assert(CG_OP_END < 256);
+
+}  // namespace
+
+bool cg_fast_chunk_with(CgChunk& c, const uint8_t* base, uint32_t bytes, CgTableForm form) {
+    c.base = base;
+    c.bytes = bytes;
+    c.ulim = 2 * bytes;
+    if (!fill_tables(c, bytes, form)) return false;
+    // Positions past the chunk lead to the end mark's descriptor, so that
+    // the walk stops there without a test of its own.
+    for (uint32_t u = c.ulim; u < c.ulim + 16; ++u) c.entry[u] = EXIT_ENTRY;
+    return true;
 }
 
 void cg_fast_chunk(CgChunk& c, const uint8_t* base, uint32_t bytes) {
@@ -846,9 +862,7 @@ void run_loop(const CgChunk& c, const uint8_t*& p_io, uint8_t*& d_io, unsigned& 
     size_t last = NONE;
     const uint8_t first = static_cast<uint8_t>(nib_io << 4);
     uint8_t* d = d_io;
-    // In a local: the frame stores could alias the record.
-    const size_t ulim = c.ulim;
-    while (u < ulim && d <= dhi) {
+    while (d <= dhi) {
         const Entry& e0 = entry_at(c, c.entry[u]);
         const size_t u1 = u + c.step[u];
         const Entry& e1 = entry_at(c, c.entry[u1]);
@@ -925,7 +939,7 @@ __attribute__((target("avx512bw,avx512vl"))) void run_wide(const CgChunk& c, con
     size_t last = NONE;
     const uint8_t first = static_cast<uint8_t>(nib_io << 4);
     uint8_t* d = d_io;
-    while (u < c.ulim && d <= dhi) {
+    while (d <= dhi) {
         const Entry& e0 = entry_at(c, c.entry[u]);
         const size_t u1 = u + c.step[u];
         const Entry& e1 = entry_at(c, c.entry[u1]);
