@@ -1,16 +1,17 @@
 // The CG decoder: one linear walk through the frame buffer in five bands.
 //
-// Three levels. Well inside the buffer and the stream, the fast path
-// (cg_fast.cpp) runs every instruction but band ends and the end mark, a
-// chunk of the stream at a time, walking from one instruction to the next
-// through tables filled ahead. Near the buffer's end and in the stream's
-// last bytes, a loop without jumps between handlers runs the instructions
-// that write one pair (every pair form, the single-pixel forms and the
-// one-pair copies, selected by a table of sources per opcode) and the copies
-// of 2 to 8 pairs from 16 or more bytes back; everything else (longer copies,
-// copies from 2, 4 or 8 bytes back, skips, band ends, and any instruction at
-// the buffer's edge) goes through the 256-entry handler table, one handler
-// per opcode, and back to the loops.
+// Three levels. Well inside the buffer and the stream, the fast path runs
+// every instruction but band ends and the end mark: with AVX-512 the block
+// path (cg_block.cpp) first, whole windows of the stream at a time, and the
+// walk (cg_fast.cpp) where it hands back, a chunk of the stream at a time,
+// from one instruction to the next through tables filled ahead. Near the
+// buffer's end and in the stream's last bytes, a loop without jumps between
+// handlers runs the instructions that write one pair (every pair form, the
+// single-pixel forms and the one-pair copies, selected by a table of sources
+// per opcode) and the copies of 2 to 8 pairs from 16 or more bytes back;
+// everything else (longer copies, copies from 2, 4 or 8 bytes back, skips,
+// band ends, and any instruction at the buffer's edge) goes through the
+// 256-entry handler table, one handler per opcode, and back to the loops.
 //
 // Safety: the stream and the buffer are untrusted. Each instruction checks
 // once whether everything it reads and writes lies inside the buffer
@@ -23,6 +24,7 @@
 #include <cstring>
 
 #include "picture/cg.h"
+#include "picture/cg_block.h"
 #include "picture/cg_copy.h"
 #include "picture/cg_fast.h"
 #include "picture/cg_opcodes.h"
@@ -34,6 +36,11 @@
 #define CG_UNLIKELY(x) __builtin_expect(!!(x), 0)
 
 namespace {
+
+constexpr size_t BLOCK_PAUSE_MIN = 1024, BLOCK_PAUSE_MAX = 262144;
+// Shorter streams (small pictures) take the walk: the block path's start
+// costs more than it saves there.
+constexpr size_t BLOCK_MIN_STREAM = 4096;
 
 // The pair-like instructions (every opcode that writes one pair from
 // single-byte sources: the pair forms, the single-pixel forms and the
@@ -132,6 +139,13 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
     cg_fast_begin(chunk, ta, tb);
     const uint8_t* const fast_end = size - 32 > 48 ? end - 48 : p;
     const int64_t fast_hi = bytes - 32;
+
+    // After the block path hands back because its blocks are short, the
+    // walk covers block_pause stream bytes before blocks are tried again
+    // (twice as many each time).
+    const bool blocks = size >= BLOCK_MIN_STREAM && cg_block_enabled();
+    size_t block_resume = 0;  // stream offset
+    size_t block_pause = BLOCK_PAUSE_MIN;
 
     int64_t band = static_cast<int64_t>(y) * FB_PITCH + x;
     int64_t d = band;
@@ -264,15 +278,35 @@ next:
     if (!in_tail && d >= 0 && d <= fast_hi) {
         // Well inside the buffer and the stream: the fast path, a chunk of
         // the stream at a time.
+        // With the block path, the walk runs only where blocks cannot: up
+        // to where they can reach back far enough, the stream's last bytes,
+        // and what stops a block.
+        const int64_t block_hi =
+            bytes - CG_BLOCK_AHEAD < fast_hi ? bytes - CG_BLOCK_AHEAD : fast_hi;
         for (;;) {
+            if (blocks && d >= CG_BLOCK_BACK && static_cast<size_t>(p - stream) >= block_resume) {
+                // A band end or the end mark: straight to its handler.
+                if (p < end && *p >= CG_OP_END) break;
+                uint8_t* w = fb + d;
+                if (cg_block_run(values, p, w, nib, fb + block_hi, fb, fb + bytes, end)) {
+                    block_resume = static_cast<size_t>(p - stream) + block_pause;
+                    if (block_pause < BLOCK_PAUSE_MAX) block_pause *= 2;
+                }
+                d = w - fb;
+                if (p < end && *p >= CG_OP_END) break;
+            }
             if (p < chunk.base || p >= chunk.base + chunk.bytes) {
                 if (p >= fast_end) break;
                 const size_t left = static_cast<size_t>(fast_end - p);
                 cg_fast_chunk(chunk, p, static_cast<uint32_t>(left < CG_CHUNK ? left : CG_CHUNK));
             }
+            // Near the buffer's start the walk stops where blocks can begin
+            // (never past fast_hi: the buffer may be smaller than that).
+            const bool edge = blocks && d < CG_BLOCK_BACK && CG_BLOCK_BACK < fast_hi;
             uint8_t* w = fb + d;
-            cg_fast_run(chunk, p, w, nib, fb + fast_hi, fb, fb + bytes);
+            cg_fast_run(chunk, p, w, nib, fb + (edge ? CG_BLOCK_BACK : fast_hi), fb, fb + bytes);
             d = w - fb;
+            if (edge && d >= CG_BLOCK_BACK) continue;
             if (p < chunk.base + chunk.bytes || d > fast_hi) break;
         }
     }
