@@ -1,5 +1,6 @@
-// Arbitrary bytes as a CG stream, decoded at a position taken from the input
-// into the full frame buffer or into a smaller one; the parameter walk too.
+// Arbitrary bytes as a CG stream (or repeated to 4 KB), decoded at a position
+// taken from the input into the full frame buffer or into a smaller one; the
+// parameter walk too.
 // Guard bytes around the buffer must stay untouched, and the picture must be
 // the one the plain reference decoder draws.
 #include <cstdint>
@@ -27,8 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(outer.data(), 0xA5, outer.size());
     frame_buffer = outer.data() + guard;
     frame_buffer_bytes = bytes;
-    // The stream in its own exact-size allocation, so reads past it show.
+    // The stream in its own exact-size allocation, so reads past it show;
+    // with bit 3 of the choice, the input repeated to at least 4 KB (the
+    // decoder's block path takes only streams of that size).
     std::vector<uint8_t> stream(data, data + size);
+    if ((choice & 8) && size > 0)
+        while (stream.size() < 4096) stream.insert(stream.end(), data, data + size);
     int r = cg_decode(x, y, stream.data(), stream.size());
     if (r < 0 || r > 255) std::abort();
     for (size_t i = 0; i < guard; ++i)
