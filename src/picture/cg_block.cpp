@@ -484,7 +484,8 @@ inline unsigned last_operand(const Rec& r) {
 }  // namespace
 
 bool cg_block_available() {
-    static const bool ok = __builtin_cpu_supports("avx512bw") &&
+    static const bool ok = __builtin_cpu_supports("avx512f") &&
+                           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi") &&
                            __builtin_cpu_supports("avx512vl") &&
                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
     return ok;
