@@ -73,63 +73,40 @@ constexpr uint8_t value_selector(Source s) {
 enum : uint8_t { A_PAIRS = 0x0F, A_STOP = 0x10, A_NIB_PAIR = 0x20, A_NIB_OP = 0x40 };
 
 struct OpTables {
-    alignas(64) uint8_t step[256];      // step in u; 0 for band end and end mark
-    alignas(64) uint8_t pairs[256];     // pairs written by a block
-    alignas(64) uint8_t stop[256];      // 0xFF: skips and long copies
-    alignas(64) uint8_t nib_op[256];    // 0xFF: takes a nibble
-    alignas(64) uint8_t nib_pair[256];  // 0xFF: a pair form that takes a nibble
+    alignas(64) uint8_t step[256];  // half-bytes; 0 for band end and end mark (they stay)
+    alignas(64) uint8_t attr[256];  // pairs written by a block | A_STOP | A_NIB_PAIR | A_NIB_OP
     alignas(64) uint8_t code_l[256];
     alignas(64) uint8_t code_r[256];
     alignas(64) uint8_t sel_l[256];
     alignas(64) uint8_t sel_r[256];
-    alignas(64) uint8_t attr[256];  // pairs | A_STOP | A_NIB_PAIR | A_NIB_OP
-    constexpr OpTables()
-        : step(),
-          pairs(),
-          stop(),
-          nib_op(),
-          nib_pair(),
-          code_l(),
-          code_r(),
-          sel_l(),
-          sel_r(),
-          attr() {
+    constexpr OpTables() : step(), attr(), code_l(), code_r(), sel_l(), sel_r() {
         for (unsigned op = 0; op < 256; ++op) {
             const CgOperand k = cg_operand(op);
-            step[op] = op >= CG_OP_END ? 0
-                                       : static_cast<uint8_t>(k == CG_NONE     ? 2
-                                                              : k == CG_NIBBLE ? 3
-                                                              : k == CG_BYTE   ? 4
-                                                                               : 6);
-            nib_op[op] = k == CG_NIBBLE ? 0xFF : 0;
+            step[op] = op >= CG_OP_END ? 0 : cg_half_bytes(op);
+            attr[op] = k == CG_NIBBLE ? A_NIB_OP : 0;
             sel_l[op] = sel_r[op] = S_NONE;
             if (op < CG_OP_PAIRS) {
                 const unsigned m = op % 13;
                 if (m >= 8) {
-                    stop[op] = 0xFF;
+                    attr[op] |= A_STOP;
                     continue;
                 }
-                const uint8_t c = frame_code(static_cast<int>(CG_COPY_DISTANCE[op / 13]));
-                pairs[op] = static_cast<uint8_t>(m + 1);
-                code_l[op] = code_r[op] = c;
+                attr[op] |= static_cast<uint8_t>(m + 1);
+                code_l[op] = code_r[op] = frame_code(static_cast<int>(CG_COPY_DISTANCE[op / 13]));
                 continue;
             }
             if (op == CG_OP_SKIP || op == CG_OP_SKIP_PAIRS) {
-                stop[op] = 0xFF;
+                attr[op] |= A_STOP;
                 continue;
             }
             Source l{}, r{};
             if (!pair_sources(op, l, r)) continue;
-            pairs[op] = 1;
+            attr[op] |= static_cast<uint8_t>(1 | (k == CG_NIBBLE ? A_NIB_PAIR : 0));
             code_l[op] = l.shift == 0xFF ? frame_code(-l.off) : uint8_t{C_VALUE};
             code_r[op] = r.shift == 0xFF ? frame_code(1 - r.off) : uint8_t{C_VALUE};
             sel_l[op] = value_selector(l);
             sel_r[op] = value_selector(r);
-            nib_pair[op] = k == CG_NIBBLE ? 0xFF : 0;
         }
-        for (unsigned op = 0; op < 256; ++op)
-            attr[op] = static_cast<uint8_t>(pairs[op] | (stop[op] & A_STOP) |
-                                            (nib_pair[op] & A_NIB_PAIR) | (nib_op[op] & A_NIB_OP));
     }
 };
 constexpr OpTables OPS;
@@ -209,8 +186,8 @@ struct alignas(64) Rec {
     uint8_t pos[64], pn[64], excl[64], incl[64];
     uint8_t lcl[64], lcr[64], lvl[64], lvr[64];
     // map
-    // Per output byte of pairs 0-127 (left, right, ...), 16 bytes of room
-    // before and 32 after for the blocks' loads.
+    // Per output byte of pairs 0-127 (left, right, ...), with room before
+    // and after for the blocks' loads.
     alignas(64) uint8_t code[16 + 256 + 112], value[16 + 256 + 112];
     const uint8_t* base;
     uint64_t stops;
@@ -326,8 +303,7 @@ CG_BLOCK_TARGET void stage_values(Rec& r, const __m512i colours) {
 
 // Stage 3: each output pair's instruction.
 CG_BLOCK_TARGET void stage_map(Rec& r) {
-    const __m512i excl = ld(r.excl), np = ld(r.pos);
-    (void)np;
+    const __m512i excl = ld(r.excl);
     const __m512i cl = ld(r.lcl), cr = ld(r.lcr), vl = ld(r.lvl), vr = ld(r.lvr);
     // The second half only where a window writes more than 64 pairs.
     const int halves = r.incl[63] > 64 ? 2 : 1;
@@ -408,11 +384,10 @@ CG_BLOCK_TARGET inline void block_out(const Rec& r, unsigned p, unsigned n, uint
     prior = perm2(val[0], _mm512_add_epi8(ld(PAT.iota[0]), set1(static_cast<int>(b))), val[1]);
 }
 
-// What ends a window's output early.
+// How a window's output ended.
 struct OutEnd {
-    bool done;       // the whole window ran
-    unsigned lane;   // else the first instruction not run
-    unsigned stops;  // skips and long copies run
+    bool done;      // the whole window ran
+    unsigned lane;  // else the first instruction not run
 };
 
 // Stage 4: the window's output, runs of pairs between skips and long copies.
@@ -429,7 +404,7 @@ CG_BLOCK_TARGET OutEnd stage_out(const Rec& r, uint8_t*& d_io, __m512i& prior, c
         if (to > p) {
             if (to > 128 || d + 2 * (to - p) > dhi) {
                 d_io = d;
-                return {false, lane, 0};
+                return {false, lane};
             }
             for (unsigned q = p; q < to; q += MAX_PAIRS) {
                 const unsigned n = to - q < MAX_PAIRS ? to - q : MAX_PAIRS;
@@ -448,21 +423,18 @@ CG_BLOCK_TARGET OutEnd stage_out(const Rec& r, uint8_t*& d_io, __m512i& prior, c
             const unsigned n = op == CG_OP_SKIP ? q[1] | q[2] << 8 : 2u * q[1];
             if (static_cast<ptrdiff_t>(n) > dhi - d) {
                 d_io = d;
-                return {false, k, 0};
+                return {false, k};
             }
             d += n;
         } else {
             const unsigned m = op % 13;
-            uint32_t len;
-            if (m < 10)
-                len = 2 * (2 * (has ? r.pn[k] : q[1] & 15u) + 1 + m);
-            else if (m < 12)
-                len = 2 * (2 * q[1] + 31 + m);
-            else
-                len = 2 * static_cast<uint32_t>(q[1] | q[2] << 8);
+            const uint32_t operand = m < 10   ? (has ? r.pn[k] : q[1] & 15u)
+                                     : m < 12 ? q[1]
+                                              : static_cast<uint32_t>(q[1] | q[2] << 8);
+            const uint32_t len = 2 * cg_copy_pairs(m, operand);
             if (len > static_cast<size_t>(end - d) || d > dhi) {
                 d_io = d;
-                return {false, k, 0};
+                return {false, k};
             }
             cg_copy_back_any(d, CG_COPY_DISTANCE[op / 13], len);
             d += len;
@@ -472,7 +444,7 @@ CG_BLOCK_TARGET OutEnd stage_out(const Rec& r, uint8_t*& d_io, __m512i& prior, c
         lane = k + 1;
     }
     d_io = d;
-    return {true, 0, static_cast<unsigned>(__builtin_popcountll(r.stops))};
+    return {true, 0};
 }
 
 // The byte of the last nibble operand read at an odd position, 0 for none.
@@ -576,7 +548,7 @@ CG_BLOCK_TARGET bool cg_block_run(const uint8_t* colours_ab, const uint8_t*& p_i
         }
         // Where blocks are short (skips and long copies between runs of a
         // few pairs, as in flat art), the walk is faster: hand back.
-        stops += e.stops;
+        stops += static_cast<unsigned>(__builtin_popcountll(r.stops));
         if ((w & (DENSITY_WINDOWS - 1)) == DENSITY_WINDOWS - 1) {
             if (stops > DENSITY_STOPS) dense = true;
             stops = 0;

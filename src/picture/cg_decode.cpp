@@ -224,27 +224,26 @@ int cg_decode(int32_t x, int32_t y, const uint8_t* stream, size_t size) {
     }                                                                               \
     NEXT();
 // One copy opcode: group g (distance), member m (length form).
-#define COPY(g, m)                                                \
-    copy_##g##_##m : {                                            \
-        constexpr uint32_t dist = CG_COPY_DISTANCE[g];            \
-        uint32_t len;                                             \
-        if constexpr (m < 8) {                                    \
-            len = 2 * (m + 1);                                    \
-        } else if constexpr (m < 10) {                            \
-            len = 2 * (2 * nibble() + 1 + m);                     \
-        } else if constexpr (m < 12) {                            \
-            len = 2 * (2 * static_cast<uint32_t>(*p++) + 31 + m); \
-        } else {                                                  \
-            len = 2 * static_cast<uint32_t>(p[0] | (p[1] << 8));  \
-            p += 2;                                               \
-        }                                                         \
-        if constexpr (m >= 8) ENDED();                            \
-        if (CG_LIKELY(d >= dist && d + len <= bytes))             \
-            cg_copy_back<dist>(fb + d, len);                      \
-        else                                                      \
-            copy_clipped(dist, len);                              \
-        d += len;                                                 \
-    }                                                             \
+#define COPY(g, m)                                          \
+    copy_##g##_##m : {                                      \
+        constexpr uint32_t dist = CG_COPY_DISTANCE[g];      \
+        uint32_t operand = 0;                               \
+        if constexpr (m >= 8 && m < 10) {                   \
+            operand = nibble();                             \
+        } else if constexpr (m >= 10 && m < 12) {           \
+            operand = *p++;                                 \
+        } else if constexpr (m == 12) {                     \
+            operand = p[0] | (p[1] << 8);                   \
+            p += 2;                                         \
+        }                                                   \
+        const uint32_t len = 2 * cg_copy_pairs(m, operand); \
+        if constexpr (m >= 8) ENDED();                      \
+        if (CG_LIKELY(d >= dist && d + len <= bytes))       \
+            cg_copy_back<dist>(fb + d, len);                \
+        else                                                \
+            copy_clipped(dist, len);                        \
+        d += len;                                           \
+    }                                                       \
     NEXT();
 #define COPY_GROUP(g) \
     COPY(g, 0)        \

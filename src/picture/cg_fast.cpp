@@ -189,10 +189,7 @@ constexpr CgValues FIXED = fixed_values();
 struct Steps {
     uint8_t v[256];
     constexpr Steps() : v() {
-        for (unsigned op = 0; op < 256; ++op) {
-            const CgOperand k = cg_operand(op);
-            v[op] = k == CG_NONE ? 2 : k == CG_NIBBLE ? 3 : k == CG_BYTE ? 4 : 6;
-        }
+        for (unsigned op = 0; op < 256; ++op) v[op] = cg_half_bytes(op);
     }
 };
 constexpr Steps STEPS;
@@ -812,13 +809,10 @@ __attribute__((always_inline)) inline bool other(const Entry& e0, const CgChunk&
     std::memcpy(&ops, cb + (u >> 1) + 1, 2);
     if (e0.kind == K_LONG) {
         const unsigned m = e0.mul >> 24;
-        uint32_t len;
-        if (m < 10)
-            len = 2 * (2 * (((u & 1) ? ops : pending(cb, last, first)) & 15) + 1 + m);
-        else if (m < 12)
-            len = 2 * (2 * static_cast<uint32_t>(ops & 0xFF) + 31 + m);
-        else
-            len = 2 * static_cast<uint32_t>(ops);
+        const uint32_t operand = m < 10   ? ((u & 1) ? ops : pending(cb, last, first)) & 15u
+                                 : m < 12 ? ops & 0xFFu
+                                          : ops;
+        const uint32_t len = 2 * cg_copy_pairs(m, operand);
         if (len > static_cast<size_t>(end - d)) return false;
         cg_copy_back_any(d, dist, len);
         d += len;

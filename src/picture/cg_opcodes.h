@@ -23,7 +23,7 @@ enum CgOperand : uint8_t {
     CG_WORD,    // two stream bytes (a word, or 0xF2's two literals)
 };
 
-// The operand kind of every opcode.
+// The operand kind of every opcode (see below).
 constexpr CgOperand cg_operand(unsigned op) {
     if (op < CG_OP_PAIRS) {
         unsigned m = op % 13;
@@ -62,4 +62,16 @@ constexpr CgOperand cg_operand(unsigned op) {
         default:
             return CG_NIBBLE;
     }
+}
+
+// Half-bytes an instruction takes in the stream: its opcode and operand.
+constexpr uint8_t cg_half_bytes(unsigned op) {
+    const CgOperand k = cg_operand(op);
+    return k == CG_NONE ? 2 : k == CG_NIBBLE ? 3 : k == CG_BYTE ? 4 : 6;
+}
+
+// Pairs a copy of member m writes, given its operand (the nibble, byte or
+// word; none below member 8).
+constexpr uint32_t cg_copy_pairs(unsigned m, uint32_t operand) {
+    return m < 8 ? m + 1 : m < 10 ? 2 * operand + 1 + m : m < 12 ? 2 * operand + 31 + m : operand;
 }
