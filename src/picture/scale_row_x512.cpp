@@ -2,13 +2,13 @@
 // forms where they measured faster than the 32-byte ones: byte-masked loads
 // and stores touch exactly a row's bytes, so a row needs no overlapping
 // tail, and keyed copies leave the key bytes out of the store's mask instead
-// of reading the destination. They take keyed steps 1 and -1, plain step -1
-// in one-row calls, and rows of up to one block at steps 1/2 and -1; in
-// one-row calls also rows of up to one block at forward fractional steps,
-// and in jobs of many rows also the longer rows at other steps up to about 2
-// either way (one two-source byte permute per block through a plan). Every
-// other row goes to the 32-byte forms (scale_row_wide.cpp), as do rows that
-// write bytes they read.
+// of reading the destination. They take keyed steps 1 and -1 and plain step
+// -1 in one-row calls; one-row calls of up to one block at every step but 1
+// whose reads span at most 128 bytes (one kept permute); and in jobs of many
+// rows, rows of up to one block at steps 1/2 and -1 and the longer rows at
+// other steps up to about 2 either way (one two-source byte permute per
+// block through a plan). Every other row goes to the 32-byte forms
+// (scale_row_wide.cpp), as do rows that write bytes they read.
 #include "picture/row_bytes.h"
 #include "picture/scale_plan_x512.h"
 #include "picture/scale_row.h"
@@ -193,51 +193,62 @@ X512 __attribute__((noinline)) void mirror_one_row(const uint8_t* src, uint8_t* 
     mirror_row<Keyed>(src, dst, count, _mm512_set1_epi8(static_cast<char>(key)));
 }
 
-// One-row calls of up to one block at forward steps other than 1 and 1/2:
-// the block's permute depends on the step alone (byte j from source byte
-// j * step / 65536, the window from the row's first byte), and its load and
-// store masks on the count, so the last ones made are kept per thread.
+// One-row calls of up to one block at any step but 1 whose reads span at
+// most 128 bytes: one two-source byte permute of the window that starts at
+// the row's lowest read. The permute and the load and store masks depend on
+// the step and count alone, so the last ones made are kept per thread and a
+// zoom's rows after its first take one test of them.
 struct ShortGather {
-    uint64_t key = ~uint64_t{0};  // step | count << 32; none yet
-    uint64_t reads = 0;           // source bytes read
-    __mmask64 lo = 0, hi = 0;     // the window's bytes in each half
-    __mmask64 out = 0;            // the row's bytes
+    int64_t key = INT64_MIN;   // short_key of the step and count; none yet
+    int64_t base = 0;          // the window's first byte, from the row's first
+    int64_t end = 0;           // one past the highest byte read, from the row's first
+    __mmask64 lo = 0, hi = 0;  // the window's bytes read in each half
+    __mmask64 out = 0;         // the row's bytes
     alignas(64) uint8_t index[BLOCK] = {};
 };
 constinit thread_local ShortGather short_gather;
 
-inline uint64_t short_key(int64_t step, uint32_t count) {
-    return static_cast<uint64_t>(step) | static_cast<uint64_t>(count) << 32;
+// Unique for counts 1..64 (never INT64_MIN, which is 0 modulo 128).
+inline int64_t short_key(uint32_t step_frac, int32_t step_int, uint32_t count) {
+    return static_cast<int64_t>(step_int) * (int64_t{1} << 23) + ((step_frac & 0xFFFF) << 7) +
+           count;
 }
-inline bool short_apart(const uint8_t* src, const uint8_t* dst, uint32_t count, size_t reads) {
-    return dst + count <= src || src + reads <= dst;
+// Whether the row's bytes miss its reads, src + base .. src + end - 1.
+inline bool reads_apart(const uint8_t* src, const uint8_t* dst, uint32_t count, int64_t base,
+                        int64_t end) {
+    return dst + count <= src + base || src + end <= dst;
 }
 
 template <bool Keyed>
 X512 inline __attribute__((always_inline)) void short_gather_row(const ShortGather& g,
                                                                  const uint8_t* src, uint8_t* dst,
                                                                  uint32_t key) {
+    const uint8_t* w = src + g.base;
     const __m512i ix = _mm512_load_si512(g.index);
-    const __m512i a = _mm512_maskz_loadu_epi8(g.lo, src);
-    const __m512i b = _mm512_maskz_loadu_epi8(g.hi, src + BLOCK);
+    const __m512i a = _mm512_maskz_loadu_epi8(g.lo, w);
+    const __m512i b = _mm512_maskz_loadu_epi8(g.hi, w + BLOCK);
     put<Keyed>(dst, _mm512_permutex2var_epi8(a, ix, b), g.out,
                _mm512_set1_epi8(static_cast<char>(key)));
 }
 
-// The same with a new step or count: its permute and masks made (when the
-// block's 64 bytes span at most 128 source bytes), or the 32-byte forms.
+// A row of up to one block with a new step or count (not step 1): its
+// permute and masks made when its reads span at most 128 bytes and miss the
+// row, or the 32-byte forms.
 template <bool Keyed>
 X512 __attribute__((noinline)) void short_gather_new(const uint8_t* src, uint8_t* dst,
                                                      uint32_t count, uint32_t step_frac,
                                                      int32_t step_int, uint32_t key) {
     const int64_t step = scale_step(step_frac, step_int);
-    const size_t reads = static_cast<size_t>((static_cast<int64_t>(count - 1) * step >> 16) + 1);
-    if (((BLOCK - 1) * step >> 16) < 2 * static_cast<int64_t>(BLOCK) &&
-        short_apart(src, dst, count, reads)) {
+    const int64_t last = static_cast<int64_t>(count - 1) * step >> 16;  // floor
+    const int64_t base = last < 0 ? last : 0, end = (last > 0 ? last : 0) + 1;
+    if (end - base <= 2 * static_cast<int64_t>(BLOCK) && reads_apart(src, dst, count, base, end)) {
         ShortGather& g = short_gather;
-        scale_plan64_permute(static_cast<int32_t>(step), 0, BLOCK - 1, 0, g.index);
-        g.key = short_key(step, count);
-        g.reads = reads;
+        const auto reads = static_cast<size_t>(end - base);
+        scale_plan64_permute(static_cast<int32_t>(step), 0, static_cast<int32_t>(count - 1),
+                             static_cast<int32_t>(base), g.index);
+        g.key = short_key(step_frac, step_int, count);
+        g.base = base;
+        g.end = end;
         g.lo = low_bytes(reads);
         g.hi = low_bytes(reads > BLOCK ? reads - BLOCK : 0);
         g.out = low_bytes(count);
@@ -251,25 +262,18 @@ X512 __attribute__((noinline)) void short_gather_new(const uint8_t* src, uint8_t
 }
 
 // A row of up to one block through the last short gather made, when it was
-// made for this step and count (only forward steps are kept there) and the
-// row misses its reads. False, with nothing done, for the others.
+// made for this step and count and the row misses its reads. False, with
+// nothing done, for the others.
 template <bool Keyed>
 X512 inline __attribute__((always_inline)) bool short_kept(const uint8_t* src, uint8_t* dst,
                                                            uint32_t count, uint32_t step_frac,
                                                            int32_t step_int, uint32_t key) {
     const ShortGather& g = short_gather;
-    if (g.key != short_key(scale_step(step_frac, step_int), count) ||
-        !short_apart(src, dst, count, g.reads))
+    if (g.key != short_key(step_frac, step_int, count) ||
+        !reads_apart(src, dst, count, g.base, g.end))
         return false;
     short_gather_row<Keyed>(g, src, dst, key);
     return true;
-}
-
-// Whether a row of up to one block takes a short gather: steps from 0 up to
-// 2 but 1 and 1/2.
-inline bool short_forward_step(uint32_t step_frac, int32_t step_int) {
-    const uint32_t frac = step_frac & 0xFFFF;
-    return (step_int == 0 && frac != 0x8000) || (step_int == 1 && frac != 0);
 }
 
 // Every row of a job through one row function, first row to last.
@@ -337,37 +341,27 @@ X512 void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
     if (frac == 0 && step_int == 1) {
         // Plain copies first (a byte-masked store across a cache line costs
         // more than two overlapping plain ones).
-        if (!copy_meets(src, dst, count)) {
+        if (!copy_meets(src, dst, count))
             copy_bytes32(dst, src, count);
-            return;
-        }
-    } else if (frac == 0 && step_int == -1) {
-        if (count > BLOCK) {
-            mirror_one_row<false>(src, dst, count, 0);
-            return;
-        }
-        if (dst + count <= src - (count - 1) || src < dst) {
-            mirror_row<false>(src, dst, count, _mm512_setzero_si512());
-            return;
-        }
-    } else if (count <= BLOCK) {
-        if (frac == 0x8000 && step_int == 0) {
-            if (dst + count <= src || src + (count + 1) / 2 <= dst) {
-                double_block<false>(src, dst, count, _mm512_setzero_si512());
-                return;
-            }
-        } else if (short_forward_step(frac, step_int)) {
-            if (!short_kept<false>(src, dst, count, frac, step_int, 0))
-                short_gather_new<false>(src, dst, count, frac, step_int, 0);
-            return;
-        }
+        else
+            scale_row_wide(src, dst, count, step_frac, step_int);
+        return;
     }
-    scale_row_wide(src, dst, count, step_frac, step_int);
+    if (count <= BLOCK) {
+        if (!short_kept<false>(src, dst, count, frac, step_int, 0))
+            short_gather_new<false>(src, dst, count, frac, step_int, 0);
+        return;
+    }
+    if (frac == 0 && step_int == -1)
+        mirror_one_row<false>(src, dst, count, 0);
+    else
+        scale_row_wide(src, dst, count, step_frac, step_int);
 }
 
 X512 void scale_row_keyed_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                                int32_t step_int, uint32_t key) {
-    if ((step_frac & 0xFFFF) == 0 && step_int == 1) {
+    const uint32_t frac = step_frac & 0xFFFF;
+    if (frac == 0 && step_int == 1) {
         if (count <= BLOCK && !copy_meets(src, dst, count)) {
             const __mmask64 m = low_bytes(count);
             put<true>(dst, _mm512_maskz_loadu_epi8(m, src), m,
@@ -377,17 +371,15 @@ X512 void scale_row_keyed_x512(const uint8_t* src, uint8_t* dst, uint32_t count,
         keyed_copy_row(src, dst, count, key);
         return;
     }
-    if (count > BLOCK) {
-        if ((step_frac & 0xFFFF) == 0 && step_int == -1) {
-            mirror_one_row<true>(src, dst, count, key);
-            return;
-        }
-    } else if (short_forward_step(step_frac, step_int)) {
-        if (!short_kept<true>(src, dst, count, step_frac, step_int, key))
-            short_gather_new<true>(src, dst, count, step_frac, step_int, key);
+    if (count <= BLOCK) {
+        if (!short_kept<true>(src, dst, count, frac, step_int, key))
+            short_gather_new<true>(src, dst, count, frac, step_int, key);
         return;
     }
-    scale_row_keyed_wide(src, dst, count, step_frac, step_int, key);
+    if (frac == 0 && step_int == -1)
+        mirror_one_row<true>(src, dst, count, key);
+    else
+        scale_row_keyed_wide(src, dst, count, step_frac, step_int, key);
 }
 
 X512 void scale_rows_x512(const ScaleRows& job) {

@@ -213,6 +213,29 @@ TEST(ScaleRow, CachedPlansFollowEachStepAndCount) {
     }
 }
 
+// Rows of up to 64 bytes keep the permute of their step and count: steps
+// either way in turn at the same count, counts in turn at the same step,
+// and steps whose reads span just up to and just past 128 bytes, down to
+// whole steps far beyond any window for rows of one or two bytes.
+TEST(ScaleRow, ShortRowsFollowEachStepAndCount) {
+    const Step steps[] = {{0x6DB6, 1}, {0x6DB6, -2}, {0x8000, 0}, {0, -1}, {0x4925, -1},
+                          {0x6DB6, 1}, {0, 0},       {0x1111, 2}, {0, 2},  {0x0820, 2}};
+    for (const ScaleImpl& impl : scale_impls()) {
+        for (uint32_t count : {64u, 40u, 1u, 63u, 64u})
+            for (Step st : steps)
+                for (bool keyed : {false, true}) check_row(impl, st, count, keyed, count);
+        for (Step st : steps)
+            for (uint32_t count : {64u, 2u, 64u, 33u})
+                for (bool keyed : {true, false}) check_row(impl, st, count, keyed, count + 1);
+        const Step far[] = {{0, 127},   {0, -127},   {0, 128},     {0, -128},         {0xFFFF, 126},
+                            {0, 19000}, {0, -19000}, {0, 1000000}, {0x8000, -1000000}};
+        for (Step st : far)
+            for (uint32_t count : {1u, 2u, 3u})
+                if (std::abs(static_cast<int64_t>(count - 1) * step_of(st) >> 16) < 19000)
+                    for (bool keyed : {false, true}) check_row(impl, st, count, keyed, count);
+    }
+}
+
 // Plans and the copies at steps 1, 1/2 and -1 place their middle blocks by
 // the destination's alignment: every alignment in turn, then alternating
 // ones with the same step and count.
