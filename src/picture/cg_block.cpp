@@ -16,7 +16,10 @@
 //   map     (w + 1): each output pair's instruction (binary search) and its
 //           codes and values;
 //   output  (w): per run of pairs between skips and long copies, blocks of
-//           up to 56 pairs resolved by pointer doubling and stored.
+//           up to 64 pairs resolved by pointer doubling and stored; a short
+//           last run is carried into window w + 1 and written with its first
+//           one (rows of a narrow picture then take one block, not one in
+//           each window they cross).
 // Where skips and long copies are dense (flat art, transparency), blocks are
 // short and the walk of cg_fast.cpp is faster: the path hands back.
 #include "picture/cg_block.h"
@@ -38,7 +41,10 @@ namespace {
 thread_local bool block_on = true;
 
 constexpr unsigned WIN = 61, UIN = 2 * WIN;
-constexpr unsigned MAX_PAIRS = 56;
+constexpr unsigned MAX_PAIRS = 64;
+// Room before a record's pairs' bytes (for pairs carried over from the
+// window before) and after them (for the blocks' loads).
+constexpr unsigned PRE = 128, POST = 128;
 constexpr unsigned RING = 8;
 // A run of blocks stops where DENSITY_WINDOWS windows hold more than
 // DENSITY_STOPS skips and long copies.
@@ -186,14 +192,14 @@ struct alignas(64) Rec {
     uint8_t pos[64], pn[64], excl[64], incl[64];
     uint8_t lcl[64], lcr[64], lvl[64], lvr[64];
     // map
-    // Per output byte of pairs 0-127 (left, right, ...), with room before
-    // and after for the blocks' loads.
-    alignas(64) uint8_t code[16 + 256 + 112], value[16 + 256 + 112];
+    // Per output byte of pairs 0-127 (left, right, ...) from PRE on.
+    alignas(64) uint8_t code[PRE + 256 + POST], value[PRE + 256 + POST];
     const uint8_t* base;
     uint64_t stops;
     uint64_t odds;      // lanes at odd positions that take a nibble
     unsigned u0, pend;  // entry position and the nibble pending there
     bool live;          // the window exists (inside the stream, before a band end)
+    int carry;          // pairs of the window before still to write, before pair 0
 };
 
 // Stage 1: the window's tables.
@@ -317,8 +323,8 @@ CG_BLOCK_TARGET void stage_map(Rec& r) {
         }
         const __m512i pl = perm(inst, cl), pr = perm(inst, cr), ql = perm(inst, vl),
                       qr = perm(inst, vr);
-        uint8_t* const c = r.code + 16 + 128 * h;
-        uint8_t* const v = r.value + 16 + 128 * h;
+        uint8_t* const c = r.code + PRE + 128 * h;
+        uint8_t* const v = r.value + PRE + 128 * h;
         _mm512_storeu_si512(c, perm2(pl, ld(PAT.interleave[0]), pr));
         _mm512_storeu_si512(c + 64, perm2(pl, ld(PAT.interleave[1]), pr));
         _mm512_storeu_si512(v, perm2(ql, ld(PAT.interleave[0]), qr));
@@ -326,19 +332,19 @@ CG_BLOCK_TARGET void stage_map(Rec& r) {
     }
 }
 
-// One block of n pairs (up to 56) from pair p of the record at d.
-CG_BLOCK_TARGET inline void block_out(const Rec& r, unsigned p, unsigned n, uint8_t* d,
-                                      __m512i& prior) {
-    // Output byte J of the block (16 before it first) is byte 2p + J - 16
-    // of the pairs' bytes.
-    __m512i code[2] = {_mm512_maskz_loadu_epi8(~__mmask64{0xFFFF}, r.code + 2 * p),
-                       ldu(r.code + 2 * p + 64)};
-    __m512i val[2] = {_mm512_mask_blend_epi8(0xFFFF, ldu(r.value + 2 * p), prior),
-                      ldu(r.value + 2 * p + 64)};
+// One block of n pairs (up to 64) from pair p of the record at d; prior
+// holds the 16 bytes before d.
+CG_BLOCK_TARGET inline void block_out(const Rec& r, int p, unsigned n, uint8_t* d, __m512i& prior) {
+    // Output byte j of the block is byte 2p + j of the pairs' bytes.
+    const uint8_t* const cp = r.code + PRE + 2 * p;
+    const uint8_t* const vp = r.value + PRE + 2 * p;
+    const __m512i code[2] = {ldu(cp), ldu(cp + 64)};
+    __m512i val[2] = {ldu(vp), ldu(vp + 64)};
     __m512i src[2];
-    const __m512i far1[2] = {ldu(d - 642), ldu(d - 642 + 64)};
-    const __m512i far2[2] = {ldu(d - 1282), ldu(d - 1282 + 64)};
+    const __m512i far1[3] = {ldu(d - 642), ldu(d - 642 + 64), ldu(d - 642 + 128)};
+    const __m512i far2[3] = {ldu(d - 1282), ldu(d - 1282 + 64), ldu(d - 1282 + 128)};
     const __m512i k16 = set1(16), low3 = set1(7), one = set1(1);
+    const __m512i i0 = ld(PAT.iota[0]);
     __mmask64 old_any = 0;
 #pragma GCC unroll 2
     for (int h = 0; h < 2; ++h) {
@@ -346,29 +352,33 @@ CG_BLOCK_TARGET inline void block_out(const Rec& r, unsigned p, unsigned n, uint
         const __m512i c = code[h];
         const __mmask64 near = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(c, one), k16);
         src[h] = _mm512_mask_sub_epi8(j, near, j, c);
-        const __m512i fi = _mm512_add_epi8(_mm512_sub_epi8(j, k16), _mm512_and_si512(c, low3));
+        const __m512i fi = _mm512_add_epi8(i0, _mm512_and_si512(c, low3));
         __m512i v = val[h];
         v = _mm512_mask_mov_epi8(v, _mm512_test_epi8_mask(c, set1(C_FAR1)),
-                                 perm2(far1[0], fi, far1[1]));
+                                 perm2(far1[h], fi, far1[h + 1]));
         v = _mm512_mask_mov_epi8(v, _mm512_test_epi8_mask(c, set1(C_FAR2)),
-                                 perm2(far2[0], fi, far2[1]));
+                                 perm2(far2[h], fi, far2[h + 1]));
         v = _mm512_mask_mov_epi8(v, _mm512_cmpeq_epi8_mask(c, set1(C_FAR3)),
-                                 ldu(d - 16 - 2560 + 64 * h));
+                                 ldu(d - 2560 + 64 * h));
         v = _mm512_mask_mov_epi8(v, _mm512_cmpeq_epi8_mask(c, set1(C_FAR4)),
-                                 ldu(d - 16 - 5120 + 64 * h));
+                                 ldu(d - 5120 + 64 * h));
         old_any |= _mm512_cmpeq_epi8_mask(c, set1(C_OLD));
         val[h] = v;
     }
     if (old_any) {
         for (int h = 0; h < 2; ++h)
             val[h] = _mm512_mask_mov_epi8(val[h], _mm512_cmpeq_epi8_mask(code[h], set1(C_OLD)),
-                                          ldu(d - 16 + 64 * h));
+                                          ldu(d + 64 * h));
     }
+    // Bytes that copy one of the 16 before the block take it from prior
+    // (their source, j - c, is below 0) and are then resolved.
+    const __mmask64 from_prior = _mm512_movepi8_mask(src[0]);
+    val[0] = _mm512_mask_permutexvar_epi8(val[0], from_prior, _mm512_add_epi8(src[0], k16), prior);
+    src[0] = _mm512_mask_mov_epi8(src[0], from_prior, i0);
     // Pointer doubling. Only a left pixel reads the byte just before it
-    // (P1); a right pixel reads 2 or more back, and a left one next to a
-    // right one 3 back or from a copy, so a chain makes at most one step
-    // of 1 byte for each of 2 or more: at most 57 steps in a block, six
-    // rounds.
+    // (P1), and the byte it reads, a right pixel, reads 2 or more back: a
+    // chain from any of the block's 128 bytes makes at most 64 steps before
+    // it meets a resolved byte, six rounds.
 #pragma GCC unroll 8
     for (int k = 0; k < 6; ++k) {
         const __m512i v0 = perm2(val[0], src[0], val[1]), v1 = perm2(val[0], src[1], val[1]);
@@ -379,9 +389,15 @@ CG_BLOCK_TARGET inline void block_out(const Rec& r, unsigned p, unsigned n, uint
         src[1] = s1;
     }
     const unsigned b = 2 * n;
-    _mm512_mask_storeu_epi8(d - 16, _bzhi_u64(~uint64_t{0}, 16 + b) & ~uint64_t{0xFFFF}, val[0]);
-    if (b > 48) _mm512_mask_storeu_epi8(d + 48, _bzhi_u64(~uint64_t{0}, b - 48), val[1]);
-    prior = perm2(val[0], _mm512_add_epi8(ld(PAT.iota[0]), set1(static_cast<int>(b))), val[1]);
+    _mm512_mask_storeu_epi8(d, _bzhi_u64(~uint64_t{0}, b), val[0]);
+    if (b > 64) _mm512_mask_storeu_epi8(d + 64, _bzhi_u64(~uint64_t{0}, b - 64), val[1]);
+    // The last 16 bytes written (with those before the block for short ones).
+    const __m512i t = _mm512_add_epi8(i0, set1(static_cast<int>(b)));
+    if (b >= 16)
+        prior = perm2(val[0], _mm512_sub_epi8(t, k16), val[1]);
+    else
+        prior = perm2(prior, _mm512_mask_add_epi8(t, _mm512_cmpge_epu8_mask(t, k16), t, set1(48)),
+                      val[0]);
 }
 
 // How a window's output ended.
@@ -390,28 +406,55 @@ struct OutEnd {
     unsigned lane;  // else the first instruction not run
 };
 
+// Writes the pairs carried into r from the window before, if any.
+CG_BLOCK_TARGET inline void flush_carry(Rec& r, uint8_t*& d, __m512i& prior) {
+    if (r.carry == 0) return;
+    block_out(r, -r.carry, static_cast<unsigned>(r.carry), d, prior);
+    d += 2 * r.carry;
+    r.carry = 0;
+}
+
 // Stage 4: the window's output, runs of pairs between skips and long copies.
-CG_BLOCK_TARGET OutEnd stage_out(const Rec& r, uint8_t*& d_io, __m512i& prior, const uint8_t* dhi,
-                                 const uint8_t* end) {
+// A last run shorter than a block is carried into next (when given) to start
+// its first block there, instead of a block of its own.
+CG_BLOCK_TARGET OutEnd stage_out(Rec& r, uint8_t*& d_io, __m512i& prior, const uint8_t* dhi,
+                                 const uint8_t* end, Rec* next) {
     uint8_t* d = d_io;
     const unsigned total = r.incl[63];
     uint64_t stops = r.stops;
-    unsigned p = 0, lane = 0;
+    int p = -r.carry;
+    unsigned lane = 0;
     for (;;) {
         const unsigned k = stops ? static_cast<unsigned>(_tzcnt_u64(stops)) : 64;
-        const unsigned to = k < 64 ? r.excl[k] : total;
+        const int to = k < 64 ? r.excl[k] : static_cast<int>(total);
         // The run of pairs [p, to), instructions from lane on.
         if (to > p) {
             if (to > 128 || d + 2 * (to - p) > dhi) {
+                // The pairs carried in were checked against dhi when carried.
+                if (p < 0) flush_carry(r, d, prior);
                 d_io = d;
                 return {false, lane};
             }
-            for (unsigned q = p; q < to; q += MAX_PAIRS) {
-                const unsigned n = to - q < MAX_PAIRS ? to - q : MAX_PAIRS;
+            if (k == 64 && next && to - p < static_cast<int>(MAX_PAIRS)) {
+                const uint8_t* c = r.code + PRE + 2 * to - 128;
+                const uint8_t* v = r.value + PRE + 2 * to - 128;
+                st(next->code, ldu(c));
+                st(next->code + 64, ldu(c + 64));
+                st(next->value, ldu(v));
+                st(next->value + 64, ldu(v + 64));
+                next->carry = to - p;
+                r.carry = 0;
+                d_io = d;
+                return {true, 0};
+            }
+            for (int q = p; q < to; q += MAX_PAIRS) {
+                const unsigned n = static_cast<unsigned>(
+                    to - q < static_cast<int>(MAX_PAIRS) ? to - q : static_cast<int>(MAX_PAIRS));
                 block_out(r, q, n, d, prior);
                 d += 2 * n;
             }
             p = to;
+            r.carry = 0;
         }
         if (k == 64) break;
         // A skip or a long copy.
@@ -479,6 +522,7 @@ CG_BLOCK_TARGET bool cg_block_run(const uint8_t* colours_ab, const uint8_t*& p_i
         Rec& r = ring[made % RING];
         r.base = base0 + WIN * made;
         r.live = loadable(made);
+        r.carry = 0;
         if (r.live) stage_tables(r, base0 + WIN * made, colours);
         ++made;
     };
@@ -527,9 +571,17 @@ CG_BLOCK_TARGET bool cg_block_run(const uint8_t* colours_ab, const uint8_t*& p_i
         lanes();
         values();
         map();
-        const Rec& r = ring[w % RING];
+        Rec& r = ring[w % RING];
         if (!r.live) break;
-        const OutEnd e = stage_out(r, d, prior, dhi, end);
+        // Pairs are carried only into a window that will run its output: a
+        // live one after a window that does not hand back (not at a band end
+        // or the end mark, not at a density check that fails).
+        Rec& nx = ring[(w + 1) % RING];
+        const unsigned stops_now = stops + static_cast<unsigned>(__builtin_popcountll(r.stops));
+        const bool checks = (w & (DENSITY_WINDOWS - 1)) == DENSITY_WINDOWS - 1;
+        const bool carry =
+            nx.live && r.exits[r.u0] >= UIN && !(checks && stops_now > DENSITY_STOPS);
+        const OutEnd e = stage_out(r, d, prior, dhi, end, carry ? &nx : nullptr);
         if (!e.done) {
             const unsigned u = r.pos[e.lane];
             p_io = r.base + (u >> 1);
@@ -554,7 +606,8 @@ CG_BLOCK_TARGET bool cg_block_run(const uint8_t* colours_ab, const uint8_t*& p_i
             stops = 0;
         }
         if (d > dhi || dense) {
-            const Rec& n = ring[(w + 1) % RING];
+            Rec& n = ring[(w + 1) % RING];
+            flush_carry(n, d, prior);
             p_io = n.base + (n.u0 >> 1);
             nib_io = (n.u0 & 1) ? 0 : 0x10 | n.pend;
             d_io = d;

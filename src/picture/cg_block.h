@@ -1,5 +1,5 @@
 // The CG decoder's block path (AVX-512 BW and VBMI): runs of pairs and
-// copies of up to 8 pairs decoded up to 56 pairs at a time in vector
+// copies of up to 8 pairs decoded up to 64 pairs at a time in vector
 // registers, fastest where pairs and copies alternate at random
 // (photographs), where the walk's tests of kind mispredict.
 //

@@ -123,6 +123,32 @@ TEST(CgBlock, BufferEndsAndStreamEndsMatchTheReference) {
     }
 }
 
+// A window's last run, when short, is written with the next window's first
+// one. Here runs of single pairs alternate with stretches of 8-pair copies,
+// so that the next window often holds more pairs than it can take (it hands
+// back at once), and the pictures run into the buffer's end at every depth:
+// the carried pairs must be written either way.
+TEST(CgBlock, RunsCarriedIntoWindowsThatHandBackAreWritten) {
+    if (!cg_block_available()) GTEST_SKIP() << "no AVX-512 VBMI";
+    std::mt19937 rng(314);
+    for (int round = 0; round < 60; ++round) {
+        std::vector<uint8_t> s = patterned(32, static_cast<uint32_t>(round));
+        while (s.size() < 6000) {
+            for (unsigned k = 1 + rng() % 70; k > 0; --k) {
+                s.push_back(0xF2);  // two literals
+                s.push_back(static_cast<uint8_t>(rng()));
+                s.push_back(static_cast<uint8_t>(rng()));
+            }
+            for (unsigned k = rng() % 40; k > 0; --k) s.push_back(13 * (rng() % 16) + 7);
+        }
+        append(s, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x34, 0x12});
+        const size_t bytes = 640 * (40 + rng() % 100);
+        expect_same(s, static_cast<int32_t>(rng() % 640), 9 + static_cast<int32_t>(rng() % 20),
+                    bytes, static_cast<uint32_t>(round), "short runs before long copies");
+        if (HasFailure()) return;
+    }
+}
+
 // A buffer smaller than the reach of blocks: the walk that runs there must
 // still stop at the buffer's end (the bytes around it stay untouched).
 TEST(CgBlock, BuffersSmallerThanTheirReachStayUntouchedAround) {
