@@ -565,7 +565,6 @@ CG_BLOCK_TARGET bool cg_block_run(const uint8_t* colours_ab, const uint8_t*& p_i
     map();
     __m512i prior = _mm512_maskz_loadu_epi8(0xFFFF, d - 16);
     unsigned w = 0, stops = 0;
-    bool dense = false;
     for (;; ++w) {
         make();
         lanes();
@@ -573,14 +572,20 @@ CG_BLOCK_TARGET bool cg_block_run(const uint8_t* colours_ab, const uint8_t*& p_i
         map();
         Rec& r = ring[w % RING];
         if (!r.live) break;
+        // Where blocks are short (skips and long copies between runs of a
+        // few pairs, as in flat art), the walk is faster: hand back after
+        // this window.
+        stops += static_cast<unsigned>(__builtin_popcountll(r.stops));
+        bool dense = false;
+        if ((w & (DENSITY_WINDOWS - 1)) == DENSITY_WINDOWS - 1) {
+            dense = stops > DENSITY_STOPS;
+            stops = 0;
+        }
         // Pairs are carried only into a window that will run its output: a
         // live one after a window that does not hand back (not at a band end
-        // or the end mark, not at a density check that fails).
+        // or the end mark, not dense).
         Rec& nx = ring[(w + 1) % RING];
-        const unsigned stops_now = stops + static_cast<unsigned>(__builtin_popcountll(r.stops));
-        const bool checks = (w & (DENSITY_WINDOWS - 1)) == DENSITY_WINDOWS - 1;
-        const bool carry =
-            nx.live && r.exits[r.u0] >= UIN && !(checks && stops_now > DENSITY_STOPS);
+        const bool carry = nx.live && r.exits[r.u0] >= UIN && !dense;
         const OutEnd e = stage_out(r, d, prior, dhi, end, carry ? &nx : nullptr);
         if (!e.done) {
             const unsigned u = r.pos[e.lane];
@@ -598,16 +603,10 @@ CG_BLOCK_TARGET bool cg_block_run(const uint8_t* colours_ab, const uint8_t*& p_i
             d_io = d;
             return false;
         }
-        // Where blocks are short (skips and long copies between runs of a
-        // few pairs, as in flat art), the walk is faster: hand back.
-        stops += static_cast<unsigned>(__builtin_popcountll(r.stops));
-        if ((w & (DENSITY_WINDOWS - 1)) == DENSITY_WINDOWS - 1) {
-            if (stops > DENSITY_STOPS) dense = true;
-            stops = 0;
-        }
         if (d > dhi || dense) {
-            Rec& n = ring[(w + 1) % RING];
-            flush_carry(n, d, prior);
+            // No pairs are carried here: not when dense, and carried ones
+            // were checked to fit below dhi.
+            const Rec& n = nx;
             p_io = n.base + (n.u0 >> 1);
             nib_io = (n.u0 & 1) ? 0 : 0x10 | n.pend;
             d_io = d;
