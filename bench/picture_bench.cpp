@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -44,9 +45,22 @@ std::vector<Picture>& pictures() {
     return all;
 }
 
-std::vector<uint8_t>& buffer() {
-    static std::vector<uint8_t> b(FB_BYTES + 64, 0);
-    return b;
+// The frame buffer as the player's memory driver gets it from new[]: a
+// block that large comes straight from the system, 16 bytes past a page
+// boundary. Fixed here so that runs compare alike (a heap block's
+// alignment varies with what was allocated before it).
+struct FrameBlock {
+    uint8_t* bytes;
+    uint8_t* data() const { return bytes; }
+};
+const FrameBlock& buffer() {
+    static const FrameBlock block = [] {
+        constexpr size_t PAGE = 4096, OFFSET = 16;
+        auto* page = static_cast<uint8_t*>(std::aligned_alloc(PAGE, PAGE + FB_BYTES + 64));
+        std::memset(page, 0, PAGE + FB_BYTES + 64);
+        return FrameBlock{page + OFFSET};
+    }();
+    return block;
 }
 
 void set_counters(benchmark::State& state, const Picture& p) {

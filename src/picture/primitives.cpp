@@ -1,6 +1,6 @@
 // The four drawing primitives. Addresses are trusted; rows are FB_PITCH apart.
-// The stepped copies go to the widest implementation the processor runs
-// (chosen on the first call); overlapping source and destination fall back
+// The stepped copies go to the widest implementation the processor runs;
+// overlapping source and destination fall back
 // to loops that give exactly the front-to-back result.
 #include <atomic>
 #include <cstring>
@@ -46,66 +46,91 @@ void copy_row_repeating(const uint8_t* src, uint8_t* dst, uint32_t width, uint32
     }
 }
 
-// Each entry point starts at a resolver that stores the chosen
+// The jobs' entry points start at a resolver that stores the chosen
 // implementation in its place and then runs it.
-void scale_row_resolve(const uint8_t*, uint8_t*, uint32_t, uint32_t, int32_t);
-void scale_row_keyed_resolve(const uint8_t*, uint8_t*, uint32_t, uint32_t, int32_t, uint32_t);
-
 void scale_rows_resolve(const ScaleRows&);
 void scale_rows_keyed_resolve(const ScaleRows&, uint32_t);
 
-std::atomic<ScaleRowFn> scale_row_impl{scale_row_resolve};
-std::atomic<ScaleRowKeyedFn> scale_row_keyed_impl{scale_row_keyed_resolve};
 std::atomic<ScaleRowsFn> scale_rows_impl{scale_rows_resolve};
 std::atomic<ScaleRowsKeyedFn> scale_rows_keyed_impl{scale_rows_keyed_resolve};
 
-void scale_row_resolve(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
-                       int32_t step_int) {
-    ScaleRowFn fn = scale_row_x512_available()   ? scale_row_x512
-                    : scale_row_wide_available() ? scale_row_wide
-                                                 : scale_row_portable;
-    scale_row_impl.store(fn, std::memory_order_relaxed);
-    fn(src, dst, count, step_frac, step_int);
-}
-
-void scale_row_keyed_resolve(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
-                             int32_t step_int, uint32_t key) {
-    ScaleRowKeyedFn fn = scale_row_x512_available()   ? scale_row_keyed_x512
-                         : scale_row_wide_available() ? scale_row_keyed_wide
-                                                      : scale_row_keyed_portable;
-    scale_row_keyed_impl.store(fn, std::memory_order_relaxed);
-    fn(src, dst, count, step_frac, step_int, key);
-}
-
 void scale_rows_resolve(const ScaleRows& job) {
-    ScaleRowsFn fn = scale_row_x512_available()   ? scale_rows_x512
-                     : scale_row_wide_available() ? scale_rows_wide
-                                                  : scale_rows_portable;
+    const ScaleLevel level = scale_row_level();
+    ScaleRowsFn fn = level == SCALE_X512   ? scale_rows_x512
+                     : level == SCALE_WIDE ? scale_rows_wide
+                                           : scale_rows_portable;
     scale_rows_impl.store(fn, std::memory_order_relaxed);
     fn(job);
 }
 
 void scale_rows_keyed_resolve(const ScaleRows& job, uint32_t key) {
-    ScaleRowsKeyedFn fn = scale_row_x512_available()   ? scale_rows_keyed_x512
-                          : scale_row_wide_available() ? scale_rows_keyed_wide
-                                                       : scale_rows_keyed_portable;
+    const ScaleLevel level = scale_row_level();
+    ScaleRowsKeyedFn fn = level == SCALE_X512   ? scale_rows_keyed_x512
+                          : level == SCALE_WIDE ? scale_rows_keyed_wide
+                                                : scale_rows_keyed_portable;
     scale_rows_keyed_impl.store(fn, std::memory_order_relaxed);
     fn(job, key);
 }
 
 }  // namespace
 
-void scale_row(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
-               int32_t step_int) {
-    if (count == 0) return;
-    scale_row_impl.load(std::memory_order_relaxed)(src, dst, count, step_frac, step_int);
+// Run while the program is loaded (see the one-row entry points below), so
+// nothing here may be instrumented.
+#if defined(__clang__)
+#define LOAD_TIME __attribute__((no_sanitize("address", "undefined", "coverage")))
+#else
+#define LOAD_TIME __attribute__((no_sanitize("address", "undefined")))
+#endif
+
+LOAD_TIME ScaleLevel scale_row_level() {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2")) return SCALE_PORTABLE;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+        __builtin_cpu_supports("bmi2"))
+        return SCALE_X512;
+    return SCALE_WIDE;
+#else
+    return SCALE_PORTABLE;
+#endif
 }
 
+#if defined(__x86_64__) && defined(__ELF__)
+// The one-row entry points are bound once, as the program is loaded, to the
+// widest implementation: a call goes straight there through the program's
+// link table, as one to memcpy does. Through a pointer of our own each call
+// measured about 2 cycles slower, which is a third of a 64-byte row.
+extern "C" {
+LOAD_TIME ScaleRowFn tavro_resolve_scale_row() {
+    const ScaleLevel level = scale_row_level();
+    return level == SCALE_X512   ? scale_row_x512
+           : level == SCALE_WIDE ? scale_row_wide
+                                 : scale_row_portable;
+}
+LOAD_TIME ScaleRowKeyedFn tavro_resolve_scale_row_keyed() {
+    const ScaleLevel level = scale_row_level();
+    return level == SCALE_X512   ? scale_row_keyed_x512
+           : level == SCALE_WIDE ? scale_row_keyed_wide
+                                 : scale_row_keyed_portable;
+}
+}
+
+void scale_row(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
+               int32_t step_int) __attribute__((ifunc("tavro_resolve_scale_row")));
+void scale_row_keyed(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
+                     int32_t step_int, uint32_t key)
+    __attribute__((ifunc("tavro_resolve_scale_row_keyed")));
+#else
+void scale_row(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
+               int32_t step_int) {
+    scale_row_portable(src, dst, count, step_frac, step_int);
+}
 void scale_row_keyed(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                      int32_t step_int, uint32_t key) {
-    if (count == 0) return;
-    scale_row_keyed_impl.load(std::memory_order_relaxed)(src, dst, count, step_frac, step_int, key);
+    scale_row_keyed_portable(src, dst, count, step_frac, step_int, key);
 }
+#endif
 
 void scale_rows(const ScaleRows& job) {
     if (job.rows == 0 || job.count == 0) return;

@@ -1,5 +1,7 @@
 #include "picture/scale_plan_x512.h"
 
+#include <array>
+
 #if defined(__x86_64__)
 // GCC 12 takes the undefined source of some AVX-512 intrinsics for a
 // variable used uninitialised.
@@ -18,33 +20,45 @@ constexpr uint32_t CACHED_PLANS = 4;
 thread_local ScalePlan64 plans[CACHED_PLANS];
 thread_local uint32_t next_slot = 0;
 
+}  // namespace
+
 // Positions in 32 bits: at most 4096 bytes times a step of at most
 // 2^17 + 2^11. Bytes past the row's end repeat its last position, which
 // lies inside the last block's window.
-PLAN64_BUILD bool build_plan(ScalePlan64& plan, int64_t step, uint32_t count) {
+PLAN64_BUILD bool scale_plan64_build(ScalePlan64& plan, int64_t step, uint32_t count) {
     plan.count = 0;
+    const int64_t magnitude = step < 0 ? -step : step;
+    if (count == 0 || count > PLAN_MAX_COUNT || magnitude > PLAN64_MAX_STEP) return false;
     const int32_t s = static_cast<int32_t>(step);
     const uint32_t blocks = (count + PLAN64_BLOCK - 1) / PLAN64_BLOCK;
-    bool two = false;
-    for (uint32_t b = 0; b < blocks; ++b) {
+    // Block b's first and last bytes and its lowest read.
+    auto ends = [&](uint32_t b) {
         const int32_t at = static_cast<int32_t>(b * PLAN64_BLOCK);
         const int32_t n =
             static_cast<int32_t>(count) - at < 64 ? static_cast<int32_t>(count) - at : 64;
-        const int32_t p0 = at * s >> 16, p1 = (at + n - 1) * s >> 16;
-        const int32_t lo = p0 < p1 ? p0 : p1, span = (p0 < p1 ? p1 - p0 : p0 - p1) + 1;
+        return std::array<int32_t, 2>{at, at + n - 1};
+    };
+    bool two = false;
+    for (uint32_t b = 0; b < blocks; ++b) {
+        const auto [first, last] = ends(b);
+        const int32_t p0 = first * s >> 16, p1 = last * s >> 16;
+        const int32_t span = (p0 < p1 ? p1 - p0 : p0 - p1) + 1;
         if (span > 128) return false;
         two |= span > 64;
-        scale_plan64_permute(s, at, at + n - 1, lo, plan.index[b]);
+    }
+    const int64_t clamp = scale_plan64_clamp(step, count, two);
+    for (uint32_t b = 0; b < blocks; ++b) {
+        const auto [first, last] = ends(b);
+        const int64_t p0 = first * s >> 16, p1 = last * s >> 16;
+        const int64_t lo = p0 < p1 ? p0 : p1;
+        scale_plan64_permute(s, first, last, static_cast<int32_t>(lo < clamp ? lo : clamp),
+                             plan.index[b]);
     }
     plan.step = step;
     plan.count = count;
     plan.two_halves = two;
-    const int64_t last_read = static_cast<int64_t>(count - 1) * step >> 16;
-    plan.row_hi = last_read > 0 ? last_read : 0;
     return true;
 }
-
-}  // namespace
 
 PLAN64_BUILD void scale_plan64_permute(int32_t step, int32_t first, int32_t last, int32_t base,
                                        uint8_t* index) {
@@ -61,18 +75,21 @@ PLAN64_BUILD void scale_plan64_permute(int32_t step, int32_t first, int32_t last
 }
 
 const ScalePlan64* scale_plan64_find(int64_t step, uint32_t count) {
-    const int64_t magnitude = step < 0 ? -step : step;
-    if (count == 0 || count > PLAN_MAX_COUNT || magnitude > 2 * 65536 + 2048) return nullptr;
     for (const ScalePlan64& plan : plans)
         if (plan.count == count && plan.step == step) return &plan;
     ScalePlan64& slot = plans[next_slot];
     next_slot = (next_slot + 1) % CACHED_PLANS;
-    return build_plan(slot, step, count) ? &slot : nullptr;
+    return scale_plan64_build(slot, step, count) ? &slot : nullptr;
 }
 
 #else
 
 void scale_plan64_permute(int32_t, int32_t, int32_t, int32_t, uint8_t*) {}
+
+bool scale_plan64_build(ScalePlan64& plan, int64_t, uint32_t) {
+    plan.count = 0;
+    return false;
+}
 
 const ScalePlan64* scale_plan64_find(int64_t, uint32_t) {
     return nullptr;

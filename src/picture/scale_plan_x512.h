@@ -13,15 +13,34 @@
 
 constexpr uint32_t PLAN64_BLOCK = 64;
 constexpr uint32_t PLAN64_MAX_BLOCKS = (PLAN_MAX_COUNT + PLAN64_BLOCK - 1) / PLAN64_BLOCK;
+// Steps beyond this either way have no plan; up to 2 bytes every plan fits
+// (64 bytes read at most 127 source bytes).
+constexpr int64_t PLAN64_MAX_STEP = 2 * 65536 + 2048;
 
 struct ScalePlan64 {
     int64_t step;
     uint32_t count;   // 0 for an unused cache slot
     bool two_halves;  // some window is wider than 64 bytes
-    int64_t row_hi;   // the highest source byte a row reads, from its first (0 or more)
     // Byte j of block b is byte index[b][j] of its window (0..127).
     alignas(64) uint8_t index[PLAN64_MAX_BLOCKS][PLAN64_BLOCK];
 };
+
+// The highest source byte a row reads, from its first (0 or more).
+inline int64_t scale_plan64_row_hi(int64_t step, uint32_t count) {
+    const int64_t last = static_cast<int64_t>(count - 1) * step >> 16;  // floor
+    return last > 0 ? last : 0;
+}
+
+// Where a row reads at least one window's bytes (128 with two halves, else
+// 64), no window starts past this, its last read less the window's width
+// plus one, so that every window lies inside the row's reads; INT64_MAX for
+// the other rows, whose windows all pass the row's last read.
+inline int64_t scale_plan64_clamp(int64_t step, uint32_t count, bool two_halves) {
+    const int64_t last = static_cast<int64_t>(count - 1) * step >> 16;  // floor
+    const int64_t hi = last > 0 ? last : 0, span = (last < 0 ? -last : last) + 1;
+    const int64_t window = two_halves ? 2 * PLAN64_BLOCK : PLAN64_BLOCK;
+    return span >= window ? hi + 1 - window : INT64_MAX;
+}
 
 // The lowest source byte (from the row's first) that block b of a row reads.
 inline int64_t scale_plan64_low(int64_t step, uint32_t count, uint32_t b) {
@@ -36,6 +55,12 @@ inline int64_t scale_plan64_low(int64_t step, uint32_t count, uint32_t b) {
 // floor(min(first + j, last) * step / 65536) - base (positions and products
 // in 32 bits). Only call where the processor has AVX-512 F, BW and VBMI.
 void scale_plan64_permute(int32_t step, int32_t first, int32_t last, int32_t base, uint8_t* index);
+
+// Builds the plan for this step and count into plan: false, with plan.count
+// 0, when the row has none (count 0 or above PLAN_MAX_COUNT, or some block
+// would need a window of more than 128 bytes). Only call where the processor
+// has AVX-512 F, BW and VBMI.
+bool scale_plan64_build(ScalePlan64& plan, int64_t step, uint32_t count);
 
 // The plan for this step and count (1..PLAN_MAX_COUNT), from a small
 // per-thread cache (built when missing); nullptr when some block would need

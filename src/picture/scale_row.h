@@ -77,13 +77,19 @@ inline uint8_t* scale_rows_dst(const ScaleRows& job, uint32_t i) {
     return job.dst + static_cast<intptr_t>(i) * job.dst_pitch;
 }
 
-// Same arguments as the public functions; count is at least 1.
+// Same arguments as the public functions (a count of 0 copies nothing).
 using ScaleRowFn = void (*)(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                             int32_t step_int);
 using ScaleRowKeyedFn = void (*)(const uint8_t* src, uint8_t* dst, uint32_t count,
                                  uint32_t step_frac, int32_t step_int, uint32_t key);
 using ScaleRowsFn = void (*)(const ScaleRows& job);
 using ScaleRowsKeyedFn = void (*)(const ScaleRows& job, uint32_t key);
+
+// The widest implementation this processor runs. It reads only the
+// processor's feature bits, so that it can run while the program is being
+// loaded, before the sanitizers are set up.
+enum ScaleLevel : int { SCALE_PORTABLE, SCALE_WIDE, SCALE_X512 };
+ScaleLevel scale_row_level();
 
 // Eight bytes at a time (SSE2 on x86-64), any processor.
 void scale_row_portable(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,

@@ -21,6 +21,7 @@ inline uint64_t zero_byte_mask(uint64_t v) {
 
 void scale_row_portable(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                         int32_t step_int) {
+    if (count == 0) return;
     const int64_t step = scale_step(step_frac, step_int);
     if (step == 65536 && (dst + count <= src || src + count <= dst)) {
         copy_bytes(dst, src, count);
@@ -60,6 +61,7 @@ void scale_row_portable(const uint8_t* src, uint8_t* dst, uint32_t count, uint32
 
 void scale_row_keyed_portable(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                               int32_t step_int, uint32_t key) {
+    if (count == 0) return;
     const uint8_t k8 = static_cast<uint8_t>(key);
     const int64_t step = scale_step(step_frac, step_int);
     if (step == 65536 && !scale_overlaps(src, dst, count, step)) {

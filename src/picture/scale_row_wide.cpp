@@ -542,12 +542,12 @@ __attribute__((noinline)) WIDE void mirror_long_row(const uint8_t* src, uint8_t*
 }  // namespace
 
 bool scale_row_wide_available() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return scale_row_level() >= SCALE_WIDE;
 }
 
 WIDE void scale_row_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                          int32_t step_int) {
+    if (count == 0) return;
     const int64_t step = scale_step(step_frac, step_int);
     if (step == 65536) {
         if (apart(src, src + count - 1, dst, count)) {
@@ -574,6 +574,7 @@ WIDE void scale_row_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
 
 WIDE void scale_row_keyed_wide(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                                int32_t step_int, uint32_t key) {
+    if (count == 0) return;
     const int64_t step = scale_step(step_frac, step_int);
     const uint8_t k8 = static_cast<uint8_t>(key);
     const __m256i keys = _mm256_set1_epi8(static_cast<char>(k8));

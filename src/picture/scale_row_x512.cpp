@@ -4,11 +4,14 @@
 // tail, and keyed copies leave the key bytes out of the store's mask instead
 // of reading the destination. They take keyed steps 1 and -1 and plain step
 // -1 in one-row calls; one-row calls of up to one block at every step but 1
-// whose reads span at most 128 bytes (one kept permute); and in jobs of many
-// rows, rows of up to one block at steps 1/2 and -1 and the longer rows at
-// other steps up to about 2 either way (one two-source byte permute per
-// block through a plan). Every other row goes to the 32-byte forms
+// whose reads span at most 128 bytes (one kept permute), and longer ones at
+// other steps up to 2 either way (a kept plan); and in jobs of many rows,
+// rows of up to one block at steps 1/2 and -1 and the longer rows at other
+// steps up to about 2 either way (one two-source byte permute per block
+// through a plan). Every other row goes to the 32-byte forms
 // (scale_row_wide.cpp), as do rows that write bytes they read.
+#include <atomic>
+
 #include "picture/row_bytes.h"
 #include "picture/scale_plan_x512.h"
 #include "picture/scale_row.h"
@@ -107,29 +110,43 @@ X512 inline __attribute__((always_inline)) void mirror_row(const uint8_t* src, u
 }
 
 // Rows at other steps through a plan: block b at dst + 64 b, its window
-// from the lowest source byte it reads. Whole blocks whose window lies
-// inside the row's reads take plain loads, the others load only the
-// window's bytes up to the row's highest read; the windows move one way
-// along the row, so the whole blocks run as masked, plain, masked.
-struct Gather {
-    const uint8_t* index;
-    int64_t step;
-    uint32_t count;
-    int64_t row_hi;  // the highest source byte read, from the row's first
-};
-
-// The step and count in registers, not reloaded from the plan for every row.
-inline Gather gather_of(const ScalePlan64& plan, int64_t step, uint32_t count) {
-    return {plan.index[0], step, count, plan.row_hi};
+// from the lowest source byte it reads (see scale_plan64_clamp). The window
+// limits are worked out from the step and count, which are in registers: a
+// window address that waits on a load holds the row back.
+//
+// Rows that read at least a window's bytes load whole windows, all of them
+// inside the row's reads.
+template <bool Keyed, bool TwoHalves>
+X512 inline __attribute__((always_inline)) void gather_whole(const uint8_t* index, int64_t step,
+                                                             uint32_t count, const uint8_t* src,
+                                                             uint8_t* dst, __m512i keys) {
+    const int64_t clamp = scale_plan64_clamp(step, count, TwoHalves);
+    auto block = [&](int64_t lo, size_t b) X512 __attribute__((always_inline)) {
+        const uint8_t* w = src + (lo < clamp ? lo : clamp);
+        const __m512i ix = _mm512_load_si512(index + BLOCK * b);
+        return TwoHalves ? _mm512_permutex2var_epi8(_mm512_loadu_si512(w), ix,
+                                                    _mm512_loadu_si512(w + BLOCK))
+                         : _mm512_permutexvar_epi8(ix, _mm512_loadu_si512(w));
+    };
+    const size_t whole = count / BLOCK, rest = count - BLOCK * whole;
+    const int64_t block_step = static_cast<int64_t>(BLOCK) * step;
+    int64_t pos = step < 0 ? static_cast<int64_t>(BLOCK - 1) * step : 0;
+    for (size_t b = 0; b < whole; ++b, pos += block_step)
+        put_full<Keyed>(dst + BLOCK * b, block(pos >> 16, b), keys);
+    if (rest != 0)
+        put<Keyed>(dst + BLOCK * whole,
+                   block(scale_plan64_low(step, count, static_cast<uint32_t>(whole)), whole),
+                   low_bytes(rest), keys);
 }
 
+// The other rows: every window passes the row's last read and loads only
+// the bytes up to it.
 template <bool Keyed, bool TwoHalves>
-X512 inline __attribute__((always_inline)) void gather_row(const Gather& g, const uint8_t* src,
-                                                           uint8_t* dst, __m512i keys) {
-    constexpr int64_t WINDOW = TwoHalves ? 2 * BLOCK : BLOCK;
-    const int64_t step = g.step, row_hi = g.row_hi;
-    const uint8_t* const index = g.index;
-    auto masked = [&](int64_t lo, size_t b) X512 __attribute__((always_inline)) {
+X512 inline __attribute__((always_inline)) void gather_masked(const uint8_t* index, int64_t step,
+                                                              uint32_t count, const uint8_t* src,
+                                                              uint8_t* dst, __m512i keys) {
+    const int64_t row_hi = scale_plan64_row_hi(step, count);
+    auto block = [&](int64_t lo, size_t b) X512 __attribute__((always_inline)) {
         const uint8_t* w = src + lo;
         const size_t have = static_cast<size_t>(row_hi - lo + 1);
         const __m512i ix = _mm512_load_si512(index + BLOCK * b);
@@ -139,28 +156,25 @@ X512 inline __attribute__((always_inline)) void gather_row(const Gather& g, cons
                                        : _mm512_setzero_si512();
         return _mm512_permutex2var_epi8(a, ix, h);
     };
-    auto plain = [&](int64_t lo, size_t b) X512 __attribute__((always_inline)) {
-        const uint8_t* w = src + lo;
-        const __m512i ix = _mm512_load_si512(index + BLOCK * b);
-        return TwoHalves ? _mm512_permutex2var_epi8(_mm512_loadu_si512(w), ix,
-                                                    _mm512_loadu_si512(w + BLOCK))
-                         : _mm512_permutexvar_epi8(ix, _mm512_loadu_si512(w));
-    };
-    const size_t whole = g.count / BLOCK;
-    const int64_t block_step = static_cast<int64_t>(BLOCK) * step;
-    int64_t pos = step < 0 ? static_cast<int64_t>(BLOCK - 1) * step : 0;
-    size_t b = 0;
-    for (; b < whole && (pos >> 16) + WINDOW > row_hi + 1; ++b, pos += block_step)
-        put_full<Keyed>(dst + BLOCK * b, masked(pos >> 16, b), keys);
-    for (; b < whole && (pos >> 16) + WINDOW <= row_hi + 1; ++b, pos += block_step)
-        put_full<Keyed>(dst + BLOCK * b, plain(pos >> 16, b), keys);
-    for (; b < whole; ++b, pos += block_step)
-        put_full<Keyed>(dst + BLOCK * b, masked(pos >> 16, b), keys);
-    const size_t rest = g.count - BLOCK * whole;
-    if (rest != 0)
-        put<Keyed>(dst + BLOCK * b,
-                   masked(scale_plan64_low(step, g.count, static_cast<uint32_t>(b)), b),
-                   low_bytes(rest), keys);
+    const uint32_t blocks = (count + BLOCK - 1) / BLOCK;
+    for (uint32_t b = 0; b < blocks; ++b)
+        put<Keyed>(dst + BLOCK * b, block(scale_plan64_low(step, count, b), b),
+                   low_bytes(count - BLOCK * b), keys);
+}
+
+// Whether rows of this plan load whole windows.
+inline bool gathers_whole(const ScalePlan64& plan) {
+    return scale_plan64_clamp(plan.step, plan.count, plan.two_halves) != INT64_MAX;
+}
+
+// A row through the 32-byte forms.
+template <bool Keyed>
+inline void wide_row(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
+                     int32_t step_int, uint32_t key) {
+    if (Keyed)
+        scale_row_keyed_wide(src, dst, count, step_frac, step_int, key);
+    else
+        scale_row_wide(src, dst, count, step_frac, step_int);
 }
 
 // Whether dst .. dst + count - 1 meets src .. src + count - 1.
@@ -184,10 +198,7 @@ template <bool Keyed>
 X512 __attribute__((noinline)) void mirror_one_row(const uint8_t* src, uint8_t* dst, uint32_t count,
                                                    uint32_t key) {
     if (scale_overlaps(src, dst, count, -65536)) {
-        if (Keyed)
-            scale_row_keyed_wide(src, dst, count, 0, -1, key);
-        else
-            scale_row_wide(src, dst, count, 0, -1);
+        wide_row<Keyed>(src, dst, count, 0, -1, key);
         return;
     }
     mirror_row<Keyed>(src, dst, count, _mm512_set1_epi8(static_cast<char>(key)));
@@ -255,10 +266,7 @@ X512 __attribute__((noinline)) void short_gather_new(const uint8_t* src, uint8_t
         short_gather_row<Keyed>(g, src, dst, key);
         return;
     }
-    if (Keyed)
-        scale_row_keyed_wide(src, dst, count, step_frac, step_int, key);
-    else
-        scale_row_wide(src, dst, count, step_frac, step_int);
+    wide_row<Keyed>(src, dst, count, step_frac, step_int, key);
 }
 
 // A row of up to one block through the last short gather made, when it was
@@ -274,6 +282,114 @@ X512 inline __attribute__((always_inline)) bool short_kept(const uint8_t* src, u
         return false;
     short_gather_row<Keyed>(g, src, dst, key);
     return true;
+}
+
+// One-row calls of more than one block at steps up to 2 either way but 1,
+// 1/2 and -1 keep their plan for the rows of a zoom after its first, where
+// a row reaches it with one load. Every further load a row made before its
+// blocks (a kept record's fields, even one never used) measured about 4
+// cycles a row here, and a window address waiting on a load twice that. So
+// the plan is a plain global, its permutes addressed from the instruction,
+// and a row's test is one compare with a per-thread key; the windows are
+// worked out from the step and count. One thread owns the global, the first
+// to copy such a row, and only it reads or writes it; on the others the key
+// never matches and their rows take the 32-byte forms.
+constinit std::atomic<bool> one_row_taken{false};
+constinit thread_local bool one_row_mine = false;
+
+// Whether this thread owns one_row_plan, claiming it if nobody has.
+inline bool owns_one_row() {
+    if (!one_row_mine && !one_row_taken.load(std::memory_order_relaxed) &&
+        !one_row_taken.exchange(true))
+        one_row_mine = true;
+    return one_row_mine;
+}
+
+// Whether the row's bytes miss the bytes it reads at this step.
+inline bool row_apart(const uint8_t* src, const uint8_t* dst, uint32_t count, int64_t step) {
+    const int64_t last = static_cast<int64_t>(count - 1) * step >> 16;  // floor
+    return reads_apart(src, dst, count, last < 0 ? last : 0, (last > 0 ? last : 0) + 1);
+}
+
+// one_row_key is one_row_key_of the step and count of one_row_plan, plus
+// its form (FORM_TWO_HALVES, FORM_WHOLE), on the owner thread; NO_ROW_KEY
+// before and on every other thread.
+constinit ScalePlan64 one_row_plan{};
+constexpr int64_t FORM_TWO_HALVES = 1, FORM_WHOLE = 2, FORMS = 3;
+constexpr int64_t NO_ROW_KEY = -1;
+constinit thread_local int64_t one_row_key = NO_ROW_KEY;
+
+// Unique for steps up to 2 either way and counts 1..4096, and never
+// NO_ROW_KEY (its form bits are 0).
+inline int64_t one_row_key_of(int64_t step, uint32_t count) {
+    return step * (int64_t{1} << 16) + (static_cast<int64_t>(count) << 2);
+}
+
+// Whether a one-row call of count > 64 bytes at this step takes one_row_plan.
+inline bool one_row_planned(int64_t step) {
+    return step >= -2 * 65536 && step <= 2 * 65536 && step != 65536 && step != 32768 &&
+           step != -65536;
+}
+
+// A row through one_row_plan in one form; out of line, one per form, so
+// that each keeps to the registers and needs no stack frame of its own
+// (with one, the rows ran about a third slower).
+template <bool Keyed, bool TwoHalves, bool Whole>
+X512 __attribute__((noinline)) void one_row_gather(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                                   int64_t step, uint32_t key) {
+    const __m512i keys = _mm512_set1_epi8(static_cast<char>(key));
+    if (Whole)
+        gather_whole<Keyed, TwoHalves>(one_row_plan.index[0], step, count, src, dst, keys);
+    else
+        gather_masked<Keyed, TwoHalves>(one_row_plan.index[0], step, count, src, dst, keys);
+}
+
+template <bool Keyed>
+X512 inline __attribute__((always_inline)) void one_row_form(int64_t form, const uint8_t* src,
+                                                             uint8_t* dst, uint32_t count,
+                                                             int64_t step, uint32_t key) {
+    if (form == (FORM_TWO_HALVES | FORM_WHOLE))
+        one_row_gather<Keyed, true, true>(src, dst, count, step, key);
+    else if (form == FORM_WHOLE)
+        one_row_gather<Keyed, false, true>(src, dst, count, step, key);
+    else if (form == FORM_TWO_HALVES)
+        one_row_gather<Keyed, true, false>(src, dst, count, step, key);
+    else
+        one_row_gather<Keyed, false, false>(src, dst, count, step, key);
+}
+
+// A row the kept plan is not for: the plan made for it when this thread
+// owns the plan and the row misses its reads, else the 32-byte forms.
+template <bool Keyed>
+X512 __attribute__((noinline)) void one_row_new(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                                uint32_t step_frac, int32_t step_int,
+                                                uint32_t key) {
+    const int64_t step = scale_step(step_frac, step_int);
+    if (count <= PLAN_MAX_COUNT && row_apart(src, dst, count, step) && owns_one_row()) {
+        one_row_key = NO_ROW_KEY;
+        if (scale_plan64_build(one_row_plan, step, count)) {
+            const int64_t form = (one_row_plan.two_halves ? FORM_TWO_HALVES : 0) |
+                                 (gathers_whole(one_row_plan) ? FORM_WHOLE : 0);
+            one_row_key = one_row_key_of(step, count) | form;
+            one_row_form<Keyed>(form, src, dst, count, step, key);
+            return;
+        }
+    }
+    wide_row<Keyed>(src, dst, count, step_frac, step_int, key);
+}
+
+// A row of more than one block at a step one_row_planned takes: through the
+// kept plan when it is this row's and the row misses its reads.
+template <bool Keyed>
+X512 __attribute__((noinline)) void one_row(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                            uint32_t step_frac, int32_t step_int, uint32_t key) {
+    const int64_t step = scale_step(step_frac, step_int);
+    const int64_t kept = one_row_key;
+    if ((kept & ~FORMS) == one_row_key_of(step, count) && row_apart(src, dst, count, step)) {
+        one_row_form<Keyed>(kept & FORMS, src, dst, count, step, key);
+        return;
+    }
+    one_row_new<Keyed>(src, dst, count, step_frac, step_int, key);
 }
 
 // Every row of a job through one row function, first row to last.
@@ -315,13 +431,22 @@ X512 bool rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
     } else {
         const ScalePlan64* plan = scale_plan64_find(step, count);
         if (!plan) return false;
-        const Gather g = gather_of(*plan, step, count);
+        const bool whole = gathers_whole(*plan);
+        const uint8_t* const index = plan->index[0];
+        auto rows = [&]<bool TwoHalves>() X512 {
+            if (whole)
+                each_row(job, [&](const uint8_t* s, uint8_t* d) X512 {
+                    gather_whole<Keyed, TwoHalves>(index, step, count, s, d, keys);
+                });
+            else
+                each_row(job, [&](const uint8_t* s, uint8_t* d) X512 {
+                    gather_masked<Keyed, TwoHalves>(index, step, count, s, d, keys);
+                });
+        };
         if (plan->two_halves)
-            each_row(job, [&](const uint8_t* s, uint8_t* d)
-                              X512 { gather_row<Keyed, true>(g, s, d, keys); });
+            rows.template operator()<true>();
         else
-            each_row(job, [&](const uint8_t* s, uint8_t* d)
-                              X512 { gather_row<Keyed, false>(g, s, d, keys); });
+            rows.template operator()<false>();
     }
     return true;
 }
@@ -329,22 +454,22 @@ X512 bool rows_apart(const ScaleRows& job, int64_t step, uint8_t key) {
 }  // namespace
 
 bool scale_row_x512_available() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-           __builtin_cpu_supports("bmi2") && scale_row_wide_available();
+    return scale_row_level() >= SCALE_X512;
 }
 
 X512 void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                          int32_t step_int) {
+    if (count == 0) return;
     const uint32_t frac = step_frac & 0xFFFF;
     if (frac == 0 && step_int == 1) {
         // Plain copies first (a byte-masked store across a cache line costs
         // more than two overlapping plain ones).
-        if (!copy_meets(src, dst, count))
-            copy_bytes32(dst, src, count);
-        else
+        if (copy_meets(src, dst, count))
             scale_row_wide(src, dst, count, step_frac, step_int);
+        else if (count == BLOCK)
+            _mm512_storeu_si512(dst, _mm512_loadu_si512(src));
+        else
+            copy_bytes32(dst, src, count);
         return;
     }
     if (count <= BLOCK) {
@@ -354,12 +479,15 @@ X512 void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
     }
     if (frac == 0 && step_int == -1)
         mirror_one_row<false>(src, dst, count, 0);
+    else if (one_row_planned(scale_step(frac, step_int)))
+        one_row<false>(src, dst, count, frac, step_int, 0);
     else
         scale_row_wide(src, dst, count, step_frac, step_int);
 }
 
 X512 void scale_row_keyed_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
                                int32_t step_int, uint32_t key) {
+    if (count == 0) return;
     const uint32_t frac = step_frac & 0xFFFF;
     if (frac == 0 && step_int == 1) {
         if (count <= BLOCK && !copy_meets(src, dst, count)) {
@@ -378,6 +506,8 @@ X512 void scale_row_keyed_x512(const uint8_t* src, uint8_t* dst, uint32_t count,
     }
     if (frac == 0 && step_int == -1)
         mirror_one_row<true>(src, dst, count, key);
+    else if (one_row_planned(scale_step(frac, step_int)))
+        one_row<true>(src, dst, count, frac, step_int, key);
     else
         scale_row_keyed_wide(src, dst, count, step_frac, step_int, key);
 }

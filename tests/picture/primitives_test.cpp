@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cg_test_util.h"
@@ -143,7 +145,8 @@ struct ScaleImpl {
 };
 
 std::vector<ScaleImpl> scale_impls() {
-    std::vector<ScaleImpl> v{{"portable", scale_row_portable, scale_row_keyed_portable}};
+    std::vector<ScaleImpl> v{{"entry", scale_row, scale_row_keyed},
+                             {"portable", scale_row_portable, scale_row_keyed_portable}};
     if (scale_row_wide_available()) v.push_back({"wide", scale_row_wide, scale_row_keyed_wide});
     if (scale_row_x512_available()) v.push_back({"x512", scale_row_x512, scale_row_keyed_x512});
     return v;
@@ -269,6 +272,25 @@ TEST(ScaleRow, EveryDestinationAlignmentMatchesTheAccumulator) {
     }
 }
 
+// One row whose source is an allocation of exactly the bytes it reads, so
+// that the address sanitizer sees any read around them, plain and keyed.
+void check_exact_reads(const ScaleImpl& impl, Step st, uint32_t count) {
+    const int64_t last = (static_cast<int64_t>(count - 1) * step_of(st)) >> 16;
+    const size_t span = static_cast<size_t>(last < 0 ? -last : last) + 1;
+    std::vector<uint8_t> source = patterned(span, count);
+    const uint8_t* src = source.data() + (last < 0 ? span - 1 : 0);
+    for (bool keyed : {false, true}) {
+        std::vector<uint8_t> out(count, 0x11), ref(count, 0x11);
+        if (keyed)
+            impl.keyed(src, out.data(), count, st.frac, st.whole, source[0]);
+        else
+            impl.plain(src, out.data(), count, st.frac, st.whole);
+        reference_scale(src, ref.data(), count, st.frac, st.whole, keyed, source[0]);
+        ASSERT_EQ(out, ref) << impl.name << " step " << std::hex << step_of(st) << std::dec
+                            << " count " << count << " keyed " << keyed;
+    }
+}
+
 // Rows whose reads reach exactly the first or last byte of their own
 // allocation, for every implementation: the gather windows and blocks stay
 // within the bytes the row uses (checked by the address sanitizer).
@@ -278,23 +300,82 @@ TEST(ScaleRow, NoImplementationReadsOutsideTheRow) {
     for (const ScaleImpl& impl : scale_impls()) {
         for (Step st : steps) {
             for (uint32_t count : {16u, 22u, 23u, 32u, 33u, 48u, 65u, 200u, 640u}) {
-                const int64_t last = (static_cast<int64_t>(count - 1) * step_of(st)) >> 16;
-                const size_t span = static_cast<size_t>(last < 0 ? -last : last) + 1;
-                std::vector<uint8_t> source = patterned(span, count);
-                const uint8_t* src = source.data() + (last < 0 ? span - 1 : 0);
-                for (bool keyed : {false, true}) {
-                    std::vector<uint8_t> out(count, 0x11), ref(count, 0x11);
-                    if (keyed)
-                        impl.keyed(src, out.data(), count, st.frac, st.whole, source[0]);
-                    else
-                        impl.plain(src, out.data(), count, st.frac, st.whole);
-                    reference_scale(src, ref.data(), count, st.frac, st.whole, keyed, source[0]);
-                    ASSERT_EQ(out, ref) << impl.name << " step " << std::hex << step_of(st)
-                                        << std::dec << " count " << count << " keyed " << keyed;
-                }
+                check_exact_reads(impl, st, count);
             }
         }
     }
+}
+
+// Rows whose reads span just under, exactly or just over one 64- or
+// 128-byte window, each in an allocation of exactly the bytes it reads:
+// windows moved back to end at the row's last read stay inside it, and
+// rows too short for that load only their own bytes (under the address
+// sanitizer).
+TEST(ScaleRow, WindowsAroundTheRowsSpanStayInsideIt) {
+    const Step steps[] = {{0x6DB6, 1}, {0xB6DB, 0}, {0x4925, -1}, {0x6DB6, -2},
+                          {0x0400, 1}, {0xF000, 1}, {0x8001, 0},  {0x0001, 1}};
+    for (const ScaleImpl& impl : scale_impls()) {
+        for (Step st : steps) {
+            for (uint32_t count = 65; count <= 260; ++count) {
+                const int64_t last = (static_cast<int64_t>(count - 1) * step_of(st)) >> 16;
+                const int64_t span = (last < 0 ? -last : last) + 1;
+                if (std::abs(span - 64) > 1 && std::abs(span - 128) > 1) continue;
+                check_exact_reads(impl, st, count);
+            }
+        }
+    }
+}
+
+// A count of 0 writes nothing, at every step and in every implementation.
+TEST(ScaleRow, EmptyRowsWriteNothing) {
+    const Step steps[] = {{0, 1}, {0x8000, 0}, {0, -1}, {0x6DB6, 1}, {0x6DB6, -2}, {0, 3}};
+    static const std::vector<uint8_t> source = patterned(400, 3);
+    for (const ScaleImpl& impl : scale_impls()) {
+        for (Step st : steps) {
+            std::vector<uint8_t> out(64, 0x77);
+            impl.plain(source.data() + 200, out.data() + 8, 0, st.frac, st.whole);
+            impl.keyed(source.data() + 200, out.data() + 8, 0, st.frac, st.whole, 0x300);
+            ASSERT_EQ(out, std::vector<uint8_t>(64, 0x77)) << impl.name << " " << step_of(st);
+        }
+    }
+}
+
+// Rows copied by several threads at once, each with steps and counts of
+// its own in turn, through the entry points: every row must be its own,
+// whichever thread keeps what it makes for the next row.
+TEST(ScaleRow, RowsOnSeveralThreadsAreEachTheirOwn) {
+    const Step steps[] = {{0x6DB6, 1}, {0xB6DB, 0}, {0x6DB6, -2}, {0x4925, -1}, {0x1111, 2}};
+    const uint32_t counts[] = {40, 64, 100, 640, 65, 300};
+    constexpr size_t THREADS = 4;
+    std::vector<std::string> faults(THREADS);
+    std::atomic<size_t> waiting{THREADS};
+    auto work = [&](size_t t) {
+        static const std::vector<uint8_t> source = patterned(4000, 9);
+        const uint8_t* src = source.data() + 2000;
+        std::vector<uint8_t> out(700), want(700);
+        waiting.fetch_sub(1);
+        while (waiting.load() != 0) std::this_thread::yield();
+        for (int turn = 0; turn < 4000; ++turn) {
+            const Step st = steps[(t + turn / 3) % std::size(steps)];
+            const uint32_t count = counts[(t + turn / 2) % std::size(counts)];
+            const bool keyed = turn % 5 == 0;
+            std::fill(out.begin(), out.end(), static_cast<uint8_t>(turn));
+            std::fill(want.begin(), want.end(), static_cast<uint8_t>(turn));
+            if (keyed)
+                scale_row_keyed(src, out.data(), count, st.frac, st.whole, source[2001]);
+            else
+                scale_row(src, out.data(), count, st.frac, st.whole);
+            reference_scale(src, want.data(), count, st.frac, st.whole, keyed, source[2001]);
+            if (out != want && faults[t].empty())
+                faults[t] = "step " + std::to_string(step_of(st)) + " count " +
+                            std::to_string(count) + " turn " + std::to_string(turn);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < THREADS; ++t) threads.emplace_back(work, t);
+    work(0);
+    for (std::thread& th : threads) th.join();
+    for (size_t t = 0; t < THREADS; ++t) EXPECT_EQ(faults[t], "") << "thread " << t;
 }
 
 // Destinations inside the bytes a fractional or mirrored row reads keep the
