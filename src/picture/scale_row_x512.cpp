@@ -210,9 +210,12 @@ X512 __attribute__((noinline)) void mirror_one_row(const uint8_t* src, uint8_t* 
 // the step and count alone, so the last ones made are kept per thread and a
 // zoom's rows after its first take one test of them.
 struct ShortGather {
-    int64_t key = INT64_MIN;   // short_key of the step and count; none yet
-    int64_t base = 0;          // the window's first byte, from the row's first
-    int64_t end = 0;           // one past the highest byte read, from the row's first
+    int64_t key = INT64_MIN;  // short_key of the step and count; none yet
+    int64_t base = 0;         // the window's first byte, from the row's first
+    // The row's bytes meet its reads exactly when (dst - src) - meet_first,
+    // as an unsigned number, is below meet_span.
+    int64_t meet_first = 0;
+    uint64_t meet_span = 0;
     __mmask64 lo = 0, hi = 0;  // the window's bytes read in each half
     __mmask64 out = 0;         // the row's bytes
     alignas(64) uint8_t index[BLOCK] = {};
@@ -259,7 +262,8 @@ X512 __attribute__((noinline)) void short_gather_new(const uint8_t* src, uint8_t
                              static_cast<int32_t>(base), g.index);
         g.key = short_key(step_frac, step_int, count);
         g.base = base;
-        g.end = end;
+        g.meet_first = base - static_cast<int64_t>(count - 1);
+        g.meet_span = static_cast<uint64_t>(end - base) + count - 1;
         g.lo = low_bytes(reads);
         g.hi = low_bytes(reads > BLOCK ? reads - BLOCK : 0);
         g.out = low_bytes(count);
@@ -277,9 +281,10 @@ X512 inline __attribute__((always_inline)) bool short_kept(const uint8_t* src, u
                                                            uint32_t count, uint32_t step_frac,
                                                            int32_t step_int, uint32_t key) {
     const ShortGather& g = short_gather;
-    if (g.key != short_key(step_frac, step_int, count) ||
-        !reads_apart(src, dst, count, g.base, g.end))
-        return false;
+    // One branch for both tests.
+    const uint64_t other = static_cast<uint64_t>(g.key ^ short_key(step_frac, step_int, count));
+    const bool meets = static_cast<uint64_t>(dst - src - g.meet_first) < g.meet_span;
+    if ((other | static_cast<uint64_t>(meets)) != 0) return false;
     short_gather_row<Keyed>(g, src, dst, key);
     return true;
 }
