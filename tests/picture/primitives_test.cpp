@@ -408,7 +408,8 @@ TEST(ScaleRow, OverlapsKeepTheByteOrderForEveryStep) {
 // Destinations that end just before the first byte a row reads or start
 // just after its last one take the gather; one byte closer and they meet
 // the reads (a destination starting on the last byte read overwrites it
-// before it is read).
+// before it is read), also where the row's step and count were just copied
+// apart.
 TEST(ScaleRow, OverlapEdgesFollowTheByteOrder) {
     const Step steps[] = {{0x6DB6, 1}, {0xB6DB, 0}, {0x6DB6, -2}, {0x4925, -1}, {0x1111, 2}};
     for (const ScaleImpl& impl : scale_impls()) {
@@ -420,6 +421,10 @@ TEST(ScaleRow, OverlapEdgesFollowTheByteOrder) {
                 for (int64_t shift : shifts) {
                     std::vector<uint8_t> buf = patterned(12000, count), want = buf;
                     const size_t at = 6000;
+                    // A row apart first, so that the edge row finds what it
+                    // made kept for its step and count.
+                    std::vector<uint8_t> apart(count);
+                    impl.plain(buf.data() + at, apart.data(), count, st.frac, st.whole);
                     impl.plain(buf.data() + at, buf.data() + at + shift, count, st.frac, st.whole);
                     reference_scale(want.data() + at, want.data() + at + shift, count, st.frac,
                                     st.whole, false, 0);
