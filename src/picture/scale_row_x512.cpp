@@ -25,6 +25,10 @@
 #include <immintrin.h>
 
 #define X512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
+// The one-row entry points start on a 64-byte boundary: their tests of the
+// step and count come before every row's work, and where the linker put
+// them moved the 64-byte rows by 5-10 %.
+#define ENTRY __attribute__((aligned(64)))
 
 namespace {
 
@@ -310,12 +314,6 @@ inline bool owns_one_row() {
     return one_row_mine;
 }
 
-// Whether the row's bytes miss the bytes it reads at this step.
-inline bool row_apart(const uint8_t* src, const uint8_t* dst, uint32_t count, int64_t step) {
-    const int64_t last = static_cast<int64_t>(count - 1) * step >> 16;  // floor
-    return reads_apart(src, dst, count, last < 0 ? last : 0, (last > 0 ? last : 0) + 1);
-}
-
 // one_row_key is one_row_key_of the step and count of one_row_plan, plus
 // its form (FORM_TWO_HALVES, FORM_WHOLE), on the owner thread; NO_ROW_KEY
 // before and on every other thread.
@@ -370,7 +368,7 @@ X512 __attribute__((noinline)) void one_row_new(const uint8_t* src, uint8_t* dst
                                                 uint32_t step_frac, int32_t step_int,
                                                 uint32_t key) {
     const int64_t step = scale_step(step_frac, step_int);
-    if (count <= PLAN_MAX_COUNT && row_apart(src, dst, count, step) && owns_one_row()) {
+    if (count <= PLAN_MAX_COUNT && !scale_overlaps(src, dst, count, step) && owns_one_row()) {
         one_row_key = NO_ROW_KEY;
         if (scale_plan64_build(one_row_plan, step, count)) {
             const int64_t form = (one_row_plan.two_halves ? FORM_TWO_HALVES : 0) |
@@ -390,7 +388,7 @@ X512 __attribute__((noinline)) void one_row(const uint8_t* src, uint8_t* dst, ui
                                             uint32_t step_frac, int32_t step_int, uint32_t key) {
     const int64_t step = scale_step(step_frac, step_int);
     const int64_t kept = one_row_key;
-    if ((kept & ~FORMS) == one_row_key_of(step, count) && row_apart(src, dst, count, step)) {
+    if ((kept & ~FORMS) == one_row_key_of(step, count) && !scale_overlaps(src, dst, count, step)) {
         one_row_form<Keyed>(kept & FORMS, src, dst, count, step, key);
         return;
     }
@@ -462,8 +460,8 @@ bool scale_row_x512_available() {
     return scale_row_level() >= SCALE_X512;
 }
 
-X512 void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
-                         int32_t step_int) {
+X512 ENTRY void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
+                               int32_t step_int) {
     if (count == 0) return;
     const uint32_t frac = step_frac & 0xFFFF;
     if (frac == 0 && step_int == 1) {
@@ -490,8 +488,8 @@ X512 void scale_row_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint3
         scale_row_wide(src, dst, count, step_frac, step_int);
 }
 
-X512 void scale_row_keyed_x512(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t step_frac,
-                               int32_t step_int, uint32_t key) {
+X512 ENTRY void scale_row_keyed_x512(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                     uint32_t step_frac, int32_t step_int, uint32_t key) {
     if (count == 0) return;
     const uint32_t frac = step_frac & 0xFFFF;
     if (frac == 0 && step_int == 1) {
