@@ -238,32 +238,55 @@ inline bool reads_apart(const uint8_t* src, const uint8_t* dst, uint32_t count, 
 }
 
 template <bool Keyed>
-X512 inline __attribute__((always_inline)) void short_gather_row(const ShortGather& g,
+X512 inline __attribute__((always_inline)) void short_gather_row(const ShortGather& g, __m512i ix,
                                                                  const uint8_t* src, uint8_t* dst,
                                                                  uint32_t key) {
     const uint8_t* w = src + g.base;
-    const __m512i ix = _mm512_load_si512(g.index);
     const __m512i a = _mm512_maskz_loadu_epi8(g.lo, w);
     const __m512i b = _mm512_maskz_loadu_epi8(g.hi, w + BLOCK);
     put<Keyed>(dst, _mm512_permutex2var_epi8(a, ix, b), g.out,
                _mm512_set1_epi8(static_cast<char>(key)));
 }
 
+// The permute of a row of up to one block: byte j is source byte
+// floor(j * step / 65536) - base, which is j * step_int plus the high half
+// of j * step_frac, in 16-bit lanes. Made in registers, as a zoom with a
+// new step every frame makes one for its first row; bytes past the row's
+// (whose 16-bit products may wrap) are never stored.
+X512 inline __m512i short_index(uint32_t step_frac, int32_t step_int, int64_t base) {
+    const __m512i low_j =
+        _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
+                         12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i high_j = _mm512_add_epi16(low_j, _mm512_set1_epi16(32));
+    const __m512i even = _mm512_set_epi16(
+        0x7E7C, 0x7A78, 0x7674, 0x7270, 0x6E6C, 0x6A68, 0x6664, 0x6260, 0x5E5C, 0x5A58, 0x5654,
+        0x5250, 0x4E4C, 0x4A48, 0x4644, 0x4240, 0x3E3C, 0x3A38, 0x3634, 0x3230, 0x2E2C, 0x2A28,
+        0x2624, 0x2220, 0x1E1C, 0x1A18, 0x1614, 0x1210, 0x0E0C, 0x0A08, 0x0604, 0x0200);
+    const __m512i frac = _mm512_set1_epi16(static_cast<short>(step_frac));
+    const __m512i whole = _mm512_set1_epi16(static_cast<short>(step_int));
+    const __m512i from = _mm512_set1_epi16(static_cast<short>(-base));
+    auto half = [&](__m512i j) X512 {
+        return _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(j, whole), from),
+                                _mm512_mulhi_epu16(j, frac));
+    };
+    return _mm512_permutex2var_epi8(half(low_j), even, half(high_j));
+}
+
 // A row of up to one block with a new step or count (not step 1): its
 // permute and masks made when its reads span at most 128 bytes and miss the
 // row, or the 32-byte forms.
 template <bool Keyed>
-X512 __attribute__((noinline)) void short_gather_new(const uint8_t* src, uint8_t* dst,
-                                                     uint32_t count, uint32_t step_frac,
-                                                     int32_t step_int, uint32_t key) {
+X512 ENTRY __attribute__((noinline)) void short_gather_new(const uint8_t* src, uint8_t* dst,
+                                                           uint32_t count, uint32_t step_frac,
+                                                           int32_t step_int, uint32_t key) {
     const int64_t step = scale_step(step_frac, step_int);
     const int64_t last = static_cast<int64_t>(count - 1) * step >> 16;  // floor
     const int64_t base = last < 0 ? last : 0, end = (last > 0 ? last : 0) + 1;
     if (end - base <= 2 * static_cast<int64_t>(BLOCK) && reads_apart(src, dst, count, base, end)) {
         ShortGather& g = short_gather;
         const auto reads = static_cast<size_t>(end - base);
-        scale_plan64_permute(static_cast<int32_t>(step), 0, static_cast<int32_t>(count - 1),
-                             static_cast<int32_t>(base), g.index);
+        const __m512i ix = short_index(step_frac, step_int, base);
+        _mm512_store_si512(g.index, ix);
         g.key = short_key(step_frac, step_int, count);
         g.base = base;
         g.meet_first = base - static_cast<int64_t>(count - 1);
@@ -271,7 +294,7 @@ X512 __attribute__((noinline)) void short_gather_new(const uint8_t* src, uint8_t
         g.lo = low_bytes(reads);
         g.hi = low_bytes(reads > BLOCK ? reads - BLOCK : 0);
         g.out = low_bytes(count);
-        short_gather_row<Keyed>(g, src, dst, key);
+        short_gather_row<Keyed>(g, ix, src, dst, key);
         return;
     }
     wide_row<Keyed>(src, dst, count, step_frac, step_int, key);
@@ -289,7 +312,7 @@ X512 inline __attribute__((always_inline)) bool short_kept(const uint8_t* src, u
     const uint64_t other = static_cast<uint64_t>(g.key ^ short_key(step_frac, step_int, count));
     const bool meets = static_cast<uint64_t>(dst - src - g.meet_first) < g.meet_span;
     if ((other | static_cast<uint64_t>(meets)) != 0) return false;
-    short_gather_row<Keyed>(g, src, dst, key);
+    short_gather_row<Keyed>(g, _mm512_load_si512(g.index), src, dst, key);
     return true;
 }
 
