@@ -73,3 +73,18 @@ END {
         printf "| %s | %s |%s | %.2f | %.2f |\n", n, r, line, med, worst
     }
 }' "$OUT/times"
+
+# The times themselves, in ns, one column per placement.
+awk '
+{ t[$1, $2] = $3; if (!($1 in seen)) { seen[$1] = 1; order[++np] = $1 }
+  if (!($2 in named)) { named[$2] = 1; names[++nn] = $2 } }
+END {
+    printf "\n| figure |"; for (j = 1; j <= np; ++j) printf " %s |", order[j]
+    printf "\n|---|"; for (j = 1; j <= np; ++j) printf "---:|"
+    printf "\n"
+    for (i = 1; i <= nn; ++i) {
+        printf "| %s |", names[i]
+        for (j = 1; j <= np; ++j) printf " %s |", ((order[j], names[i]) in t) ? sprintf("%.0f", t[order[j], names[i]]) : ""
+        printf "\n"
+    }
+}' "$OUT/times"
