@@ -72,13 +72,7 @@ END {
         worst = n ~ /^Picture/ ? x[1] : x[k]
         printf "| %s | %s |%s | %.2f | %.2f |\n", n, r, line, med, worst
     }
-}' "$OUT/times"
-
-# The times themselves, in ns, one column per placement.
-awk '
-{ t[$1, $2] = $3; if (!($1 in seen)) { seen[$1] = 1; order[++np] = $1 }
-  if (!($2 in named)) { named[$2] = 1; names[++nn] = $2 } }
-END {
+    # The times themselves, in ns, one column per placement.
     printf "\n| figure |"; for (j = 1; j <= np; ++j) printf " %s |", order[j]
     printf "\n|---|"; for (j = 1; j <= np; ++j) printf "---:|"
     printf "\n"

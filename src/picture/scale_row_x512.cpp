@@ -25,9 +25,10 @@
 #include <immintrin.h>
 
 #define X512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
-// The one-row entry points start on a 64-byte boundary: their tests of the
-// step and count come before every row's work, and where the linker put
-// them moved the 64-byte rows by 5-10 %.
+// The one-row entry points, and the short rows' new-step path, start on a
+// 64-byte boundary: their tests of the step and count come before every
+// row's work, and where the linker put them moved the 64-byte rows by
+// 5-10 %.
 #define ENTRY __attribute__((aligned(64)))
 
 namespace {
