@@ -20,6 +20,24 @@ constexpr uint32_t CACHED_PLANS = 4;
 thread_local ScalePlan64 plans[CACHED_PLANS];
 thread_local uint32_t next_slot = 0;
 
+// The 64 permute bytes of the block whose bytes run from first (to last,
+// later ones repeating last): byte j is source position
+// floor(min(first + j, last) * step / 65536) - base (positions and products
+// in 32 bits).
+PLAN64_BUILD void scale_plan64_permute(int32_t step, int32_t first, int32_t last, int32_t base,
+                                       uint8_t* index) {
+    const __m512i steps = _mm512_set1_epi32(step), top = _mm512_set1_epi32(last);
+    const __m512i first16 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i low = _mm512_set1_epi32(base);
+    for (int32_t q = 0; q < 4; ++q) {
+        const __m512i pos =
+            _mm512_min_epi32(_mm512_add_epi32(_mm512_set1_epi32(first + 16 * q), first16), top);
+        const __m512i d =
+            _mm512_sub_epi32(_mm512_srai_epi32(_mm512_mullo_epi32(pos, steps), 16), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(index + 16 * q), _mm512_cvtepi32_epi8(d));
+    }
+}
+
 }  // namespace
 
 // Positions in 32 bits: at most 4096 bytes times a step of at most
@@ -60,20 +78,6 @@ PLAN64_BUILD bool scale_plan64_build(ScalePlan64& plan, int64_t step, uint32_t c
     return true;
 }
 
-PLAN64_BUILD void scale_plan64_permute(int32_t step, int32_t first, int32_t last, int32_t base,
-                                       uint8_t* index) {
-    const __m512i steps = _mm512_set1_epi32(step), top = _mm512_set1_epi32(last);
-    const __m512i first16 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i low = _mm512_set1_epi32(base);
-    for (int32_t q = 0; q < 4; ++q) {
-        const __m512i pos =
-            _mm512_min_epi32(_mm512_add_epi32(_mm512_set1_epi32(first + 16 * q), first16), top);
-        const __m512i d =
-            _mm512_sub_epi32(_mm512_srai_epi32(_mm512_mullo_epi32(pos, steps), 16), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(index + 16 * q), _mm512_cvtepi32_epi8(d));
-    }
-}
-
 const ScalePlan64* scale_plan64_find(int64_t step, uint32_t count) {
     for (const ScalePlan64& plan : plans)
         if (plan.count == count && plan.step == step) return &plan;
@@ -83,8 +87,6 @@ const ScalePlan64* scale_plan64_find(int64_t step, uint32_t count) {
 }
 
 #else
-
-void scale_plan64_permute(int32_t, int32_t, int32_t, int32_t, uint8_t*) {}
 
 bool scale_plan64_build(ScalePlan64& plan, int64_t, uint32_t) {
     plan.count = 0;

@@ -50,12 +50,6 @@ inline int64_t scale_plan64_low(int64_t step, uint32_t count, uint32_t b) {
     return (at + n - 1) * step >> 16;
 }
 
-// The 64 permute bytes of the block whose bytes run from first (to last,
-// later ones repeating last): byte j is source position
-// floor(min(first + j, last) * step / 65536) - base (positions and products
-// in 32 bits). Only call where the processor has AVX-512 F, BW and VBMI.
-void scale_plan64_permute(int32_t step, int32_t first, int32_t last, int32_t base, uint8_t* index);
-
 // Builds the plan for this step and count into plan: false, with plan.count
 // 0, when the row has none (count 0 or above PLAN_MAX_COUNT, or some block
 // would need a window of more than 128 bytes). Only call where the processor
