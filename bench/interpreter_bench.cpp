@@ -8,6 +8,7 @@
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter.h"
 #include "platform/headless/headless.h"
+#include "shell/engine_reset.h"
 #include "video/video.h"
 
 namespace {
@@ -20,10 +21,9 @@ void emit(uint32_t w) {
 void start() {
     platform_use(&HEADLESS_PLATFORM);
     headless_reset();
+    engine_reset();
     video_init();
     video_select(MODE_MEMORY);
-    interpreter = InterpreterState{};
-    expressions = ExpressionState{};
     reset_run_state();
     interpreter.stopped = false;
 }

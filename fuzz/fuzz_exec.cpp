@@ -5,25 +5,24 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "config/settings.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter.h"
+#include "interpreter/run_steps.h"
 #include "package/loader.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/headless_run.h"
-#include "shell/settings.h"
+#include "shell/engine_reset.h"
 #include "video/video.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool started = false;
-    if (!started) {
-        platform_use(&HEADLESS_PLATFORM);
-        headless.echo_messages = false;
-        video_init();
-        video_select(MODE_MEMORY);
-        started = true;
-    }
+    // Each input starts from the program's start: nothing of the previous
+    // input's sound, palettes or sections is left.
+    platform_use(&HEADLESS_PLATFORM);
+    headless.echo_messages = false;
     headless_reset();
-    settings = Settings{};
+    engine_reset();
+    video_init();
+    video_select(MODE_MEMORY);
     // The first byte picks the LOOP setting and some held keys.
     if (size > 0) {
         settings.LOOP = data[0] & 1;
@@ -32,14 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::vector<uint8_t> text(data, data + size);
     text.resize(size + 15, 0);
-    word_code.fill(0);
-    loader.window_title.clear();
     set_text_cursor(text.data(), size);
     if (!compile_script()) return 0;
-    interpreter = InterpreterState{};
-    expressions = ExpressionState{};
     reset_run_state();
     interpreter.stopped = false;
-    run_headless_steps(20000);
+    run_steps(20000);
     return 0;
 }

@@ -9,9 +9,10 @@
 #include <string>
 
 #include "interpreter/interpreter.h"
-#include "package/loader.h"
+#include "interpreter/package_load.h"
 #include "package/sections.h"
 #include "platform/headless/headless.h"
+#include "shell/engine_reset.h"
 #include "shell/input_options.h"
 
 namespace {
@@ -50,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         std::remove((dir + "s").c_str());
 
+    platform_use(&HEADLESS_PLATFORM);
     headless.echo_messages = false;
     headless_reset();
-    loader = LoaderState{};
-    sections = SectionState{};
+    engine_reset();
     parse_input_options("-a -bc");
     loader.package_dir = dir;
     loader.return_position = 0;

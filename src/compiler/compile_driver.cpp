@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "package/loader.h"
-#include "platform/platform.h"
 #include "text/cp932.h"
 
 WordCode word_code;
@@ -74,20 +72,21 @@ void link_braces() {
 void report_syntax_error() {
     last_syntax_error.offset = text_cursor.offset();
     for (int k = 0; k < 5; ++k) last_syntax_error.near[k] = text_cursor.at(k);
-    if (loader.cursor_state != 0) loader.cursor_state = 0;
-    stop_running_package();
+    throw SyntaxError{};
+}
+
+std::string syntax_error_message() {
     // The five bytes were formatted into a C string: a NUL among them ends
     // the visible message, closing parenthesis included.
     std::string near;
     int k = 0;
     while (k < 5 && last_syntax_error.near[k] != 0)
         near.push_back(static_cast<char>(last_syntax_error.near[k++]));
-    std::string text = "構文エラー!\n(" + cp932_to_utf8(near) + (k == 5 ? ")" : "");
-    platform->message_box(text, "Error", MB_ICON_INFORMATION);
-    throw SyntaxError{};
+    return "構文エラー!\n(" + cp932_to_utf8(near) + (k == 5 ? ")" : "");
 }
 
 int compile_script() {
+    compiler.window_title.reset();
     compiler.BracketTable.count = 0;
     compiler.BraceTable.count = 0;
     label_table.count = 0;

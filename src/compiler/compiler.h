@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "compiler/word_code.h"
 
@@ -38,17 +40,21 @@ void set_text_cursor(const uint8_t* text, size_t size);
 int32_t read_number();
 
 // Compiles the text at the cursor into the word-code area from word 0 and
-// links it. Returns 1 when compiled and linked, 0 after the syntax-error
-// report has been shown.
+// links it. Returns 1 when compiled and linked, 0 on a syntax error, which
+// `last_syntax_error` describes; the caller reports it.
 int compile_script();
 
-// Where the last syntax error was reported (offset of the cursor and the five
-// bytes there), for tools that report it in their own form.
+// Where the last syntax error was found (offset of the cursor and the five
+// bytes there).
 struct SyntaxErrorInfo {
     size_t offset = 0;
     uint8_t near[5] = {};
 };
 extern SyntaxErrorInfo last_syntax_error;
+
+// The player's message for the last syntax error (UTF-8): "構文エラー!" and
+// the five bytes at the cursor in brackets.
+std::string syntax_error_message();
 
 // Places in the link pass's lists; the instruction that fills the last place
 // is rejected, so each family holds at most 4,095 instructions.
@@ -70,6 +76,8 @@ struct CompilerState {
     BlockTable BracketTable;
     BlockTable BraceTable;
     uint32_t previous_statement = NO_STATEMENT;  // opcode of the last instruction
+    // The window title a title line of the script gave (CP932 bytes), if any.
+    std::optional<std::string> window_title;
 };
 
 extern CompilerState compiler;
@@ -77,8 +85,8 @@ extern CompilerState compiler;
 // What report_syntax_error throws; only compile_script catches it.
 struct SyntaxError {};
 
-// Shows the syntax-error message with the five bytes at the cursor, records
-// them in last_syntax_error and unwinds to compile_script.
+// Records the cursor and the five bytes there in last_syntax_error and
+// unwinds to compile_script.
 [[noreturn]] void report_syntax_error();
 
 // The statement pass: compiles from the cursor up to and including `\`.

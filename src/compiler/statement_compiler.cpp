@@ -7,7 +7,6 @@
 
 #include "compiler/compiler.h"
 #include "compiler/keyword_table.h"
-#include "package/loader.h"
 
 namespace {
 
@@ -91,7 +90,7 @@ void compile_comment() {
     size_t comma = line.rfind(',');
     if (comma != std::string::npos) line[comma] = '(';
     if (line.size() < 121)
-        loader.window_title = "TAVRO " + line + (comma != std::string::npos ? ")" : "");
+        compiler.window_title = "TAVRO " + line + (comma != std::string::npos ? ")" : "");
 }
 
 void compile_label() {

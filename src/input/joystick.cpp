@@ -2,19 +2,10 @@
 // turning its directions and buttons into key latches.
 #include "input/joystick.h"
 
-#include "interpreter/expressions.h"
+#include "config/settings.h"
 #include "platform/platform.h"
-#include "shell/settings.h"
 
 JoystickState joystick;
-
-namespace {
-
-constexpr uint8_t VK_ESCAPE = 0x1B;
-// Latch entries of the keys 4, 6, 8, 2 for left, right, up, down.
-constexpr uint8_t DIRECTION_KEYS[4] = {0x34, 0x36, 0x38, 0x32};
-
-}  // namespace
 
 // The platform's joystick stands for the library: loading always succeeds
 // once; a platform without a joystick fails at open_joystick.
@@ -46,16 +37,6 @@ uint32_t read_joystick() {
     return word & JOY_WORD_BITS;
 }
 
-void poll_joystick() {
-    if (!joystick.device) return;
-    uint32_t j = read_joystick();
-    expressions.joystick_active = j != 0 ? 1 : 0;
-    for (int d = 0; d < 4; ++d) expressions.key_latch[DIRECTION_KEYS[d]] = (j >> d) & 1;
-    for (int b = 0; b < 6; ++b)
-        expressions.key_latch[joystick.JoystickButtonMap[b]] = (j >> (4 + b)) & 1;
-    if (expressions.key_latch[VK_ESCAPE]) platform->post_message(END_SCRIPT_MESSAGE);
-}
-
 void map_joystick_buttons() {
     for (int b = 0; b < 6; ++b) {
         const std::string& text = settings.button[b];
@@ -77,7 +58,7 @@ void map_joystick_buttons() {
         else if (c == 'F')
             key = static_cast<uint8_t>(c2 + 0x40);
         else if (c == 'E')
-            key = VK_ESCAPE;
+            key = JOY_ESCAPE_KEY;
         joystick.JoystickButtonMap[b] = key;
     }
 }

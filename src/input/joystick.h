@@ -19,6 +19,9 @@ enum : uint32_t {
     JOY_WORD_BITS = 0x3FF,
 };
 
+// The key a button assigned "E" stands for: Escape, which ends the script.
+constexpr uint8_t JOY_ESCAPE_KEY = 0x1B;
+
 struct JoystickState {
     uint32_t input_flags = 0;
     std::array<uint8_t, 6> JoystickButtonMap{};
@@ -33,5 +36,4 @@ void unload_dinput();
 int open_joystick();
 void close_joystick();
 uint32_t read_joystick();
-void poll_joystick();
 void map_joystick_buttons();

@@ -3,7 +3,7 @@
 // carry over.
 #include "interpreter/commands.h"
 #include "interpreter/interpreter.h"
-#include "package/loader.h"
+#include "interpreter/package_load.h"
 
 namespace {
 

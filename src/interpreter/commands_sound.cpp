@@ -1,8 +1,8 @@
 // Sound commands: pcm, pcml, pch, pchl, pst, pwt, rate.
+#include "config/settings.h"
 #include "interpreter/commands.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/section_items.h"
-#include "shell/settings.h"
 #include "sound/sound.h"
 
 namespace {
@@ -49,5 +49,5 @@ void cmd_pwt() {
 }
 
 void cmd_rate() {
-    interpreter.pcm_rate = operand(0);
+    sound.pcm_rate = operand(0);
 }

@@ -4,10 +4,10 @@
 
 #include <climits>
 
+#include "config/input_options.h"
 #include "interpreter/code_reader.h"
 #include "interpreter/interpreter.h"
 #include "package/loader.h"
-#include "shell/input_options.h"
 #include "sound/sound.h"
 
 ExpressionState expressions;

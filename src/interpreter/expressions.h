@@ -24,6 +24,9 @@ int32_t evaluate_operand();
 int compare_values(uint32_t code, int32_t a, int32_t b);
 int read_key();
 int any_input_down();
+// Reads the joystick into the key latches and joystick_active; a set Escape
+// latch posts END_SCRIPT_MESSAGE to the main window.
+void poll_joystick();
 void assign_variable(uint32_t code, int32_t v, int32_t x);
 // set@ v n x1 .. x8 from the decoded operands of the current instruction.
 void set_variables();

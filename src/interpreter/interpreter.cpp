@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "compiler/keyword_table.h"
+#include "config/settings.h"
 #include "interpreter/code_reader.h"
 #include "interpreter/commands.h"
 #include "interpreter/expressions.h"
 #include "platform/platform.h"
-#include "shell/settings.h"
 
 InterpreterState interpreter;
 

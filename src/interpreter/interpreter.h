@@ -15,6 +15,13 @@ struct ScriptTimer {
     int32_t timer_rate = 6000;  // ticks per second x 100
 };
 
+// What a stop leaves for the program around the interpreter to do once the
+// current step or message is done (see `stop_script`).
+struct StopRequest {
+    bool fatal = false;     // a fatal script error: the window stays open
+    bool handover = false;  // the script ended: open the next queued package
+};
+
 struct InterpreterState {
     CodePosition code_pointer = 0;
     bool stopped = true;
@@ -28,8 +35,8 @@ struct InterpreterState {
     std::array<bool, CALL_STACK_SLOTS> call_slot_written{};
     uint32_t call_index = 0;
     ScriptTimer timer;
-    int32_t pcm_rate = 16540;
     int32_t para_value = 0;
+    StopRequest stop_request;
 };
 
 extern InterpreterState interpreter;
@@ -44,7 +51,16 @@ enum : int {
     STOP_END = 8,
     STOP_KEEP_DEVICES = 0x100,
 };
+// Stops the interpreter. Sound and display are closed, or for STOP_END kept
+// for the next package; what comes next (the next queued package, closing
+// the window) is left in `interpreter.stop_request` for the shell, which
+// acts on it as soon as the step or message that stopped the script is done.
 void stop_script(int code);
+
+// What a stop with no play queue and no window comes to: the devices kept
+// for a hand-over are given back. Tools that run scripts without the shell
+// call it after each step; the shell does its own (shell/play_queue.h).
+void finish_stop();
 
 void reset_run_state();
 

@@ -1,10 +1,10 @@
 // Key reading for the K expression: key symbols to virtual keys, the latches
-// the joystick sets, and the any-input test.
+// the joystick poll sets, and the any-input test.
+#include "config/settings.h"
 #include "input/joystick.h"
 #include "interpreter/code_reader.h"
 #include "interpreter/expressions.h"
 #include "platform/platform.h"
-#include "shell/settings.h"
 
 namespace {
 
@@ -22,6 +22,8 @@ constexpr uint8_t ANY_INPUT_KEYS[] = {
 static_assert(sizeof ANY_INPUT_KEYS == 118 + 1);
 
 constexpr int VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28;
+// Latch entries of the keys 4, 6, 8, 2 for left, right, up, down.
+constexpr uint8_t DIRECTION_KEYS[4] = {0x34, 0x36, 0x38, 0x32};
 
 bool down(uint32_t vk) {
     return vk < 256 && platform->key_down(static_cast<int>(vk));
@@ -87,6 +89,16 @@ int read_key() {
         default:
             return 0;
     }
+}
+
+void poll_joystick() {
+    if (!joystick.device) return;
+    uint32_t j = read_joystick();
+    expressions.joystick_active = j != 0 ? 1 : 0;
+    for (int d = 0; d < 4; ++d) expressions.key_latch[DIRECTION_KEYS[d]] = (j >> d) & 1;
+    for (int b = 0; b < 6; ++b)
+        expressions.key_latch[joystick.JoystickButtonMap[b]] = (j >> (4 + b)) & 1;
+    if (expressions.key_latch[JOY_ESCAPE_KEY]) platform->post_message(END_SCRIPT_MESSAGE);
 }
 
 int any_input_down() {

@@ -5,11 +5,10 @@
 #include "input/joystick.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter.h"
-#include "package/loader.h"
+#include "interpreter/package_load.h"
 #include "picture/frame_buffer.h"
 #include "picture/palette.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "sound/sound.h"
 #include "video/video.h"
 
@@ -31,23 +30,23 @@ void stop_script(int code) {
     }
     switch (code & 0xFF) {
         case STOP_FATAL:
-            shell.close_when_done = 0;
+            interpreter.stop_request.fatal = true;
             break;
         case STOP_END:
-            if (!shell.PendingPackages.empty()) {
-                std::string name = shell.PendingPackages.front();
-                if (open_and_start(name) != 1 && !shell.PendingPackages.empty()) {
-                    shell.PendingPackages.pop_front();
-                }
-                if (interpreter.stopped && loader.queue_handover) stop_running_package();
-            } else {
-                if (loader.queue_handover) stop_running_package();
-                if (shell.close_when_done) request_close();
-            }
-            break;
+            // queue_handover stays set until the hand-over is done.
+            interpreter.stop_request.handover = true;
+            return;
         default:
             break;
     }
+    loader.queue_handover = 0;
+}
+
+void finish_stop() {
+    const StopRequest request = interpreter.stop_request;
+    interpreter.stop_request = StopRequest{};
+    if (!request.handover) return;
+    if (loader.queue_handover) stop_running_package();
     loader.queue_handover = 0;
 }
 
@@ -62,7 +61,7 @@ void reset_run_state() {
     interpreter.repeat_instruction = false;
     video.clear_request = 2;
     interpreter.timer.timer_rate = 6000;
-    interpreter.pcm_rate = 16540;
+    sound.pcm_rate = DEFAULT_PCM_RATE;
     video.screen_mode = 0;
     video.views = ViewTable{};
     video.views[0].width = 320;

@@ -6,15 +6,10 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "interpreter/interpreter.h"
 #include "package/package_paths.h"
 #include "package/sections.h"
 #include "package/text_part.h"
-#include "platform/platform.h"
-#include "shell/settings.h"
-#include "sound/sound.h"
 #include "text/cp932.h"
-#include "video/video.h"
 
 LoaderState loader;
 
@@ -22,30 +17,18 @@ namespace {
 
 constexpr size_t TITLE_NAME_LIMIT = 119;
 
-// One load in progress: what it has opened and replaced, undone on every
-// exit.
+// One load in progress: the package file it has open, closed on every exit.
 struct LoadContext {
     std::FILE* package = nullptr;
-    bool wait_cursor = false;
 
     ~LoadContext() {
         if (package) std::fclose(package);
-    }
-    // The syntax-error report may already have cleared cursor_state; the
-    // arrow goes back whenever this load put the wait cursor up.
-    void restore_cursor() {
-        if (wait_cursor && loader.cursor_state != 2) {
-            platform->set_cursor(CursorShape::ARROW);
-            loader.cursor_state = 0;
-        }
-        wait_cursor = false;
     }
     int fail(const std::string& text_utf8) {
         if (package) {
             std::fclose(package);
             package = nullptr;
         }
-        restore_cursor();
         section_failure(text_utf8);
         return 1;
     }
@@ -173,10 +156,7 @@ int load_steps(LoadContext& ctx, const std::string& name, int mode) {
     apply_counter_mode(mode);
     if (mode < 5) {
         for (std::string_view line : parts.section_lines) {
-            if (!handle_section_line(line, layout, ctx.package)) {
-                ctx.restore_cursor();
-                return 1;
-            }
+            if (!handle_section_line(line, layout, ctx.package)) return 1;
         }
     }
     std::fclose(ctx.package);
@@ -193,51 +173,28 @@ int load_steps(LoadContext& ctx, const std::string& name, int mode) {
     // Script.
     set_text_cursor(text.data(), size);
     text_cursor.pos = text.data() + parts.script_start;
-    if (!compile_script()) {
-        ctx.restore_cursor();
+    int compiled = compile_script();
+    // A title line sets the title while compiling, whether or not the rest
+    // of the script compiles.
+    if (compiler.window_title) loader.window_title = *compiler.window_title;
+    if (!compiled) {
+        loader.failure = {syntax_error_message(), true};
         return 1;
     }
     loader.script_words = compiler.write_position;
-
-    // Ready.
-    if (mode == 0) ctx.restore_cursor();
-    if (mode == 0 && settings.MSGBOX == 0) {
-        if (loader.queue_handover) stop_running_package();
-        platform->message_box("Complete!", "Infomation", MB_ICON_INFORMATION);
-    }
-    if (mode == 0) {
-        reset_run_state();
-        interpreter.timer.timer_base = platform->tick_count();
-    }
-    loader.package_ready = 1;
-    interpreter.code_pointer = mode >= 5 ? loader.return_position : 0;
-    if (mode == 0) platform->set_window_title(cp932_to_utf8(loader.window_title));
     return 0;
 }
 
 }  // namespace
 
-int load_package(const std::string& name, int mode) {
+int read_package(const std::string& name, int mode) {
     loader.load_mode = mode;
-    LoadContext ctx;
-    if (mode == 0 && !loader.queue_handover) {
-        platform->set_cursor(CursorShape::WAIT);
-        loader.cursor_state = 1;
-        ctx.wait_cursor = true;
-    }
+    loader.failure = LoadFailure{};
     loader.package_ready = 0;
     loader.package_name_count = 0;
     loader.version = 0;
     loader.script_words = 0;
     sections.sounds_loaded.fill(0);
-    if (mode == 0) platform->set_window_title(PLAYER_TITLE);
+    LoadContext ctx;
     return load_steps(ctx, name, mode);
-}
-
-void stop_running_package() {
-    if (loader.load_mode == 0 && !loader.queue_handover) return;
-    interpreter.stopped = true;
-    sound_close();
-    if (video.current.end_display) video.current.end_display();
-    loader.queue_handover = 0;
 }

@@ -30,6 +30,13 @@ struct SectionCounters {
     uint32_t fill = 0;
 };
 
+// Why the last load failed: the message the player shows (UTF-8, caption
+// "Error"), and whether it was the script's syntax error.
+struct LoadFailure {
+    std::string text;
+    bool syntax_error = false;
+};
+
 struct LoaderState {
     int load_mode = 0;
     std::string package_dir;   // up to and including the last separator
@@ -43,7 +50,7 @@ struct LoaderState {
     int package_ready = 0;
     int queue_handover = 0;
     std::string window_title;  // CP932 bytes
-    int cursor_state = 0;
+    LoadFailure failure;
     SectionCounters counters;
     SectionCounters base_mark;
     SectionCounters call_mark;
@@ -51,13 +58,12 @@ struct LoaderState {
 
 extern LoaderState loader;
 
-// 0 success, 1 failure (the message has been shown).
-int load_package(const std::string& name, int mode);
-
-// Acts only while a load started by a running script (mode other than 0) or
-// a queue hand-over is in progress: stops the interpreter, closes sound and
-// ends the display.
-void stop_running_package();
+// The loader's part of opening a package in `mode`: finds the file, reads
+// and checks its text part, loads and indexes its sections and compiles its
+// script. 0 success, 1 failure with `loader.failure` saying why (nothing has
+// been shown). `load_package` (interpreter/package_load.h) is the whole
+// operation around it.
+int read_package(const std::string& name, int mode);
 
 // The version number of a header line's version text (major x 10000 + minor
 // scaled to four places), reading with the shared text cursor from its

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "compiler/compiler.h"
+#include "config/input_options.h"
 #include "package/loader.h"
 #include "package/package_paths.h"
 #include "package/sections.h"
-#include "shell/input_options.h"
 #include "text/cp932.h"
 
 namespace {

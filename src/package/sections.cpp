@@ -4,7 +4,6 @@
 #include <new>
 
 #include "package/loader.h"
-#include "platform/platform.h"
 #include "sound/sound.h"
 #include "text/cp932.h"
 
@@ -152,8 +151,7 @@ int64_t file_bytes_left(std::FILE* file) {
 }
 
 void section_failure(const std::string& text_utf8) {
-    stop_running_package();
-    platform->message_box(text_utf8, "Error", MB_ICON_INFORMATION);
+    loader.failure = {text_utf8, false};
 }
 
 std::string abnormal_section_message(const std::string& name_cp932) {

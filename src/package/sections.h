@@ -51,7 +51,7 @@ enum class PackageLayout { PLAIN, QLS };
 
 // Handles one line of a package's section list (the line without its CR):
 // condition, directive or section entry. In the QLS layout `package` stands
-// at the next section record. 1 done, 0 failed (the message has been shown).
+// at the next section record. 1 done, 0 failed (the failure is recorded).
 int handle_section_line(std::string_view line, PackageLayout layout, std::FILE* package);
 
 // Evaluates the condition at the start of a section line against the input
@@ -62,11 +62,11 @@ bool section_condition(std::string_view line, size_t& body);
 // Reads one section from `file` (at its first byte) into the section data
 // buffer and indexes its items. `length` 0 means up to the end of the file.
 // `name` is used in messages. On success `fill` is advanced and 1 returned;
-// 0 after the failure message.
+// 0 after recording the failure.
 int load_section(const std::string& name, std::FILE* file, int64_t length, uint32_t& fill);
 
-// 1 when at least `need` bytes are available at offset `fill`, 0 after the
-// failure message.
+// 1 when at least `need` bytes are available at offset `fill`, 0 after
+// recording the failure.
 int grow_section_buffer(uint32_t fill, uint64_t need);
 
 // Bytes from the current position of `file` to its end, or -1.
@@ -75,7 +75,7 @@ int64_t file_bytes_left(std::FILE* file);
 // Marks every picture and palette slot as absent.
 void clear_section_slots();
 
-// The failure message of a section: stop_running_package, then the box.
+// Records why the load fails (the message the player shows).
 void section_failure(const std::string& text_utf8);
 
 // "%sが異常です(pal%d:cg%d:pcm%d)" with the current next-numbers.

@@ -5,13 +5,7 @@
 #include <array>
 #include <cstdint>
 
-struct Rgb {
-    uint8_t r, g, b;
-};
-
-struct RgbFlags {
-    uint8_t r, g, b, flags;
-};
+#include "platform/colour.h"
 
 using BasePalette = std::array<Rgb, 256>;
 using TargetPalette = std::array<Rgb, 256>;

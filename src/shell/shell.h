@@ -1,5 +1,5 @@
-// Shell state shared with the engine: the play queue, the close-when-done
-// flag and the operation that opens and starts a package.
+// Shell state: the play queue, the close-when-done flag, the option text and
+// what the window procedure and start-up share.
 #pragma once
 
 #include <deque>
@@ -12,14 +12,9 @@ struct ShellState {
     std::deque<std::string> PendingPackages;
     std::string option_text;
     int open_busy = 0;
-    int close_requested = 0;  // WM_CLOSE sent to the main window
 };
 
 extern ShellState shell;
 
-// Opens `name` in load mode 0 and starts it. 0 done (running, or the load
-// failed and was reported), 1 not now.
-int open_and_start(const std::string& name);
-
-// Asks the main window to close (WM_CLOSE).
-void request_close();
+// The shell's state back to the start (engine_reset).
+void shell_reset();

@@ -2,9 +2,8 @@
 // chaining through the queue timer, stopping and the status masks.
 #include "sound/sound.h"
 
-#include "interpreter/interpreter.h"
+#include "config/settings.h"
 #include "platform/platform.h"
-#include "shell/settings.h"
 
 SoundState sound;
 
@@ -93,7 +92,7 @@ void pcm_play(const uint8_t* data, uint32_t length, int32_t channel, int loop) {
     if (!sound.sound_ready) return;
     free_channel(channel);
 
-    int32_t rate = interpreter.pcm_rate;
+    int32_t rate = sound.pcm_rate;
     int buffer = platform->sound_create(rate, length);
     if (buffer == 0) return;
     sound.channels[channel - 1].buffer = buffer;

@@ -22,9 +22,13 @@ struct PcmQueued {
     int loop = 0;
 };
 
+// The playback rate of new sounds before a script's `rate` changes it.
+constexpr int32_t DEFAULT_PCM_RATE = 16540;
+
 struct SoundState {
-    bool library_loaded = false;  // load_dsound has run
-    bool device = false;          // the device exists (sound_open .. sound_close)
+    int32_t pcm_rate = DEFAULT_PCM_RATE;  // samples per second of the next sound started
+    bool library_loaded = false;          // load_dsound has run
+    bool device = false;                  // the device exists (sound_open .. sound_close)
     bool sound_ready = false;
     std::array<PcmChannel, PCM_CHANNELS> channels{};  // channels 1..4
     uint32_t queued_mask = 0;

@@ -11,12 +11,9 @@ namespace {
 
 // The constant table of each mode that has a driver; null for none.
 const VideoDriver* driver_of_mode(int mode) {
-    switch (mode) {
-        case MODE_MEMORY:
-            return &MEMORY_DRIVER;
-        default:
-            return nullptr;
-    }
+    if (mode == MODE_MEMORY) return &MEMORY_DRIVER;
+    if (mode >= MODE_DIRECTDRAW && mode <= MODE_DIB) return video.drivers[mode];
+    return nullptr;
 }
 
 bool known_mode(int mode) {
@@ -51,6 +48,10 @@ int video_select(int mode) {
         previous_stop = video.current.stop;
     }
     return driver->start(previous_buffer, previous_stop);
+}
+
+void video_install_driver(int mode, const VideoDriver* driver) {
+    if (mode >= MODE_DIRECTDRAW && mode <= MODE_DIB) video.drivers[mode] = driver;
 }
 
 void video_shutdown() {

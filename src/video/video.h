@@ -53,6 +53,18 @@ struct View {
 constexpr int VIEW_COUNT = 9;
 using ViewTable = std::array<View, VIEW_COUNT>;
 
+// The mouse cursor's state: the arrow, the wait cursor of a package load, or
+// hidden while the full-screen driver shows a script.
+enum CursorState : int {
+    CURSOR_ARROW = 0,
+    CURSOR_WAIT = 1,
+    CURSOR_HIDDEN = 2,
+};
+
+// The client size of the main window while no script shows (the title size).
+constexpr int TITLE_CLIENT_WIDTH = 320;
+constexpr int TITLE_CLIENT_HEIGHT = 240;
+
 struct VideoState {
     VideoDriver current{};  // copy of the current driver's constant table
     int current_mode = MODE_MEMORY;
@@ -61,6 +73,11 @@ struct VideoState {
     int32_t screen_mode = 0;
     int32_t clear_request = 0;
     uint32_t presents = 0;  // calls of the current present, for tools and tests
+    int cursor_state = CURSOR_ARROW;
+    int closing = 0;  // the main window is being destroyed: leave its size alone
+    // The drivers that can be selected, by mode (1 DirectDraw, 2 WinG, 3 DIB),
+    // installed by the program; the memory driver is always there.
+    std::array<const VideoDriver*, 4> drivers{};
 };
 
 extern VideoState video;
@@ -68,6 +85,9 @@ extern VideoState video;
 int video_init();
 int video_select(int mode);
 void video_shutdown();
+
+// Makes `driver` the one `video_select` starts for `mode` (1..3).
+void video_install_driver(int mode, const VideoDriver* driver);
 
 // The memory-only driver's constant table.
 extern const VideoDriver MEMORY_DRIVER;

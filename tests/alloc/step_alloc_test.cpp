@@ -12,6 +12,7 @@
 #include "interpreter/interpreter.h"
 #include "picture/frame_buffer.h"
 #include "platform/headless/headless.h"
+#include "support/engine_fixture.h"
 #include "video/video.h"
 
 namespace {
@@ -58,14 +59,9 @@ void operator delete[](void* p, size_t) noexcept {
 namespace {
 
 void start_program() {
-    platform_use(&HEADLESS_PLATFORM);
-    headless.echo_messages = false;
-    headless_reset();
-    video_shutdown();
+    reset_headless_engine();
     video_init();
     ASSERT_EQ(video_select(MODE_MEMORY), 1);
-    interpreter = InterpreterState{};
-    expressions = ExpressionState{};
     reset_run_state();
     interpreter.stopped = false;
 }

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "config/settings.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter.h"
 #include "package/loader.h"
@@ -17,32 +18,15 @@
 #include "picture/frame_buffer.h"
 #include "picture/palette.h"
 #include "platform/headless/headless.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
+#include "support/engine_fixture.h"
 #include "video/video.h"
 
 class CommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless.echo_messages = false;
-        headless_reset();
-        platform_use(&HEADLESS_PLATFORM);
-        shell.PendingPackages.clear();
-        shell.close_when_done = 0;
-        frame_buffer = nullptr;
-        video_shutdown();
-        video_init();
-        video_select(MODE_MEMORY);
-        interpreter = InterpreterState{};
+        reset_headless_engine();
+        start_memory_driver();
         interpreter.stopped = false;
-        expressions = ExpressionState{};
-        palettes = PaletteState{};
-        video.views = ViewTable{};
-        video.screen_mode = 0;
-        video.clear_request = 0;
-        sections = SectionState{};
-        loader = LoaderState{};
-        settings = Settings{};
         buffer.assign(FB_BYTES, 0);
         fill_pattern(buffer, 1);
         frame_buffer = buffer.data();

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "authoring/sha256.h"
 #include "package_builder.h"
+#include "platform/headless/sha256.h"
 #include "support/run_tool.h"
 
 namespace fs = std::filesystem;

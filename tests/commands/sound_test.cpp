@@ -8,7 +8,6 @@ class SoundCommandTest : public CommandTest {
 protected:
     void SetUp() override {
         CommandTest::SetUp();
-        sound = SoundState{};
         load_dsound();
         sound_open();
         // Sound 0: 40 bytes in the loaded data; sound 2: a slot left from an
@@ -72,7 +71,7 @@ TEST_F(SoundCommandTest, RateAppliesToSoundsStartedLater) {
     ASSERT_EQ(headless.sounds.size(), 2u);
     EXPECT_EQ(headless.sounds[0].rate, 16540);
     EXPECT_EQ(headless.sounds[1].rate, 11025);
-    EXPECT_EQ(interpreter.pcm_rate, 11025);
+    EXPECT_EQ(sound.pcm_rate, 11025);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Compiles a script text as a package load would (text followed by 15 zero
-// bytes, fresh zero-filled area, empty title) and captures the result.
+// bytes, fresh zero-filled area) and captures the result.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "package/loader.h"
-#include "platform/headless/headless.h"
 
 struct CompileResult {
     int ok = 0;
@@ -22,9 +20,6 @@ inline CompileResult compile_text(const std::string& source) {
     buffer.assign(source.begin(), source.end());
     buffer.resize(source.size() + 15, 0);
     word_code.fill(0);
-    loader.window_title.clear();
-    headless.echo_messages = false;
-    headless_reset();
     set_text_cursor(buffer.data(), source.size());
     CompileResult r;
     r.ok = compile_script();

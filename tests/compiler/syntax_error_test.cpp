@@ -1,5 +1,5 @@
 // Rejected scripts: where the cursor stands (offset and the five bytes
-// there, zero padding included) and the message that is shown.
+// there, zero padding included) and the message the player shows for it.
 #include <gtest/gtest.h>
 
 #include "compile_fixture.h"
@@ -30,8 +30,6 @@ TEST_P(SyntaxErrors, ReportAtTheCursor) {
     ASSERT_EQ(r.ok, 0);
     EXPECT_EQ(r.offset, c.offset);
     EXPECT_EQ(r.near, c.near);
-    ASSERT_EQ(headless.messages.size(), 1u);
-    EXPECT_EQ(headless.messages[0].caption, "Error");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,24 +110,9 @@ TEST(SyntaxErrorMessage, ShowsTheFiveBytesUpToANul) {
         {"pal 1\n23", "構文エラー!\n( 1\n23)"},
     };
     for (const MessageCase& c : cases) {
-        compile_text(c.source);
-        ASSERT_EQ(headless.messages.size(), 1u) << c.source;
-        EXPECT_EQ(headless.messages[0].caption, "Error");
-        EXPECT_EQ(headless.messages[0].text, c.text) << c.source;
+        ASSERT_EQ(compile_text(c.source).ok, 0) << c.source;
+        EXPECT_EQ(syntax_error_message(), c.text) << c.source;
     }
-}
-
-TEST(SyntaxErrorMessage, RestoresTheArrowCursor) {
-    loader.cursor_state = 1;
-    compile_text("tc\\");
-    EXPECT_EQ(loader.cursor_state, 1);
-    compile_text("tc");
-    EXPECT_EQ(loader.cursor_state, 0);
-}
-
-TEST(SyntaxErrorMessage, NoneOnSuccess) {
-    compile_text("tc\\");
-    EXPECT_TRUE(headless.messages.empty());
 }
 
 }  // namespace

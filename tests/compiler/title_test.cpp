@@ -33,7 +33,7 @@ TEST(TitleLine, SetsTheWindowTitle) {
     for (const TitleCase& c : cases) {
         CompileResult r = compile_text(c.source);
         EXPECT_EQ(r.ok, 1) << c.source;
-        EXPECT_EQ(loader.window_title, c.title) << c.source;
+        EXPECT_EQ(compiler.window_title.value_or(""), c.title) << c.source;
     }
 }
 
@@ -42,13 +42,13 @@ TEST(TitleLine, EndsAtCrOrLfAndAtTheEndOfTheText) {
     // runs to the LF.
     CompileResult r = compile_text("; title=A\rpal1\n;x\rpal2\n\\");
     ASSERT_EQ(r.ok, 1);
-    EXPECT_EQ(loader.window_title, "TAVRO A");
+    EXPECT_EQ(compiler.window_title.value_or(""), "TAVRO A");
     EXPECT_EQ(r.words, (std::vector<uint32_t>{0x42, 1, 0, 0xFF}));
 
     r = compile_text("; title=End");
     EXPECT_EQ(r.ok, 0);
     EXPECT_EQ(r.offset, 11u);
-    EXPECT_EQ(loader.window_title, "TAVRO End");
+    EXPECT_EQ(compiler.window_title.value_or(""), "TAVRO End");
 }
 
 TEST(CommentLine, KeepsThePreviousStatement) {

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "compiler/word_code.h"
+#include "config/settings.h"
 #include "input/joystick.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter.h"
 #include "platform/headless/headless.h"
-#include "shell/settings.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -42,11 +43,8 @@ TEST(KeyAssignment, MapsEachButtonString) {
 class Joystick : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless_reset();
+        reset_headless_engine();
         headless.joystick_present = true;
-        joystick = JoystickState{};
-        expressions = ExpressionState{};
-        settings = Settings{};
         settings.button = DEFAULT_BUTTON_TEXTS;
         map_joystick_buttons();
         ASSERT_EQ(load_dinput(), 1);
@@ -56,8 +54,6 @@ protected:
     void TearDown() override {
         close_joystick();
         unload_dinput();
-        joystick = JoystickState{};
-        headless_reset();
     }
     // Reads one key symbol through the script's key test.
     static int key(std::vector<uint32_t> symbol) {

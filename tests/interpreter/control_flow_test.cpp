@@ -36,7 +36,7 @@ TEST_F(ControlFlow, CountedLoopRunsBodyNTimesAndZeroRepeatsForever) {
         fresh_run_state();
         WordAsm w;
         counted_loop(w, c.count);
-        run_headless_steps(3000);
+        run_steps(3000);
         EXPECT_EQ(interpreter.stopped, c.ends);
         if (c.ends) {
             EXPECT_EQ(variable(0), c.passes);
@@ -62,7 +62,7 @@ TEST_F(ControlFlow, CountedLoopRunsAgainAfterLeaving) {
     a.end();
     label_table.entries[0] = Label{5, top};
     label_table.count = 1;
-    run_headless_steps(1000);
+    run_steps(1000);
     EXPECT_TRUE(interpreter.stopped);
     EXPECT_EQ(variable(0), 6);
     EXPECT_EQ(variable(1), 3);
@@ -81,7 +81,7 @@ TEST_F(ControlFlow, ConditionalHeadTestsBeforeEachPass) {
         w.link(head, end);
         w.link(end, head);
         w.end();
-        run_headless_steps(1000);
+        run_steps(1000);
         EXPECT_TRUE(interpreter.stopped);
         EXPECT_EQ(variable(1), start < 5 ? 5 - start : 0);
     }
@@ -106,7 +106,7 @@ TEST_F(ControlFlow, ConditionalEndTestsAfterEachPass) {
         w.link(head, end);
         w.link(end, head);
         w.end();
-        run_headless_steps(1000);
+        run_steps(1000);
         EXPECT_TRUE(interpreter.stopped);
         EXPECT_EQ(variable(0), c.passes);
     }
@@ -120,7 +120,7 @@ TEST_F(ControlFlow, PlainLoopRepeatsForeverAndResetsItsCounter) {
     a.link(end, head);
     a.end();
     word_code[end + 2] = 7;  // a stale counter is cleared by the head
-    run_headless_steps(5000);
+    run_steps(5000);
     EXPECT_FALSE(interpreter.stopped);
     EXPECT_GT(variable(0), 1000);
     EXPECT_EQ(word_code[end + 2], 0u);
@@ -146,7 +146,7 @@ TEST_F(ControlFlow, BlockAndElseRunExactlyOneBranch) {
         w.end();
         w.link(head, els);
         w.link(head2, close);
-        run_headless_steps(100);
+        run_steps(100);
         EXPECT_EQ(variable(10), c.first);
         EXPECT_EQ(variable(11), c.second);
         EXPECT_EQ(variable(12), 1);
@@ -174,7 +174,7 @@ TEST_F(ControlFlow, ElseChainOfThreeBlocks) {
         w.link(h1, e1);
         w.link(h2, e2);
         w.link(h3, close);
-        run_headless_steps(100);
+        run_steps(100);
         EXPECT_EQ(variable(10), v == 0);
         EXPECT_EQ(variable(11), v == 1);
         EXPECT_EQ(variable(12), v == 2);
@@ -203,7 +203,7 @@ TEST_F(ControlFlow, ConditionalJumpsAndCallsByConditionCode) {
             w.op(SET, {5, 1});
             w.label(7);
             w.end();
-            run_headless_steps(100);
+            run_steps(100);
             EXPECT_EQ(variable(5), c.fires ? 0 : 1);
             EXPECT_EQ(interpreter.call_index, family == OP_CALL_FIRST && c.fires ? 1u : 0u);
             EXPECT_TRUE(headless.messages.empty());
@@ -219,7 +219,7 @@ TEST_F(ControlFlow, FirstOfTwoEqualLabelsWins) {
     a.label(4);
     a.op(SET, {0, 2});
     a.end();
-    run_headless_steps(100);
+    run_steps(100);
     EXPECT_EQ(variable(0), 1);
 }
 
@@ -230,12 +230,10 @@ TEST_F(ControlFlow, MissingLabelIsFatal) {
         w.op(opcode, {99});
         w.op(SET, {0, 1});
         w.end();
-        shell.close_when_done = 1;
-        run_headless_steps(100);
+        run_steps(100);
         EXPECT_TRUE(interpreter.stopped);
         EXPECT_TRUE(interpreter.repeat_instruction);
         EXPECT_EQ(variable(0), 0);
-        EXPECT_EQ(shell.close_when_done, 0);
         ASSERT_EQ(headless.messages.size(), 1u);
         EXPECT_EQ(headless.messages[0].caption, "致命的エラー");
         EXPECT_EQ(headless.messages[0].text, "99番のラベルは存在しません.\n");
@@ -260,7 +258,7 @@ TEST_F(ControlFlow, SixtyFiveNestedCallsKeepTheLatestSixtyFour) {
     a.op(OP_RET);
     a.label(9);
     a.end();
-    run_headless_steps(10000);
+    run_steps(10000);
     EXPECT_TRUE(interpreter.stopped);
     EXPECT_TRUE(headless.messages.empty());
     EXPECT_EQ(variable(0), 65);
@@ -286,7 +284,7 @@ TEST_F(ControlFlow, DelretLeavesASubroutineByJump) {
     a.op(OP_JMP, {3});
     a.label(3);
     a.op(OP_RET);
-    run_headless_steps(100);
+    run_steps(100);
     EXPECT_TRUE(interpreter.stopped);
     EXPECT_EQ(variable(3), 3);
     EXPECT_EQ(variable(4), 0);
@@ -323,7 +321,7 @@ TEST_F(ControlFlow, ReturnWithoutCallEndsTheScript) {
             reset_run_state();
         }
         settings.LOOP = c.loop;
-        run_headless_steps(c.loop ? 5 : 100);
+        run_steps(c.loop ? 5 : 100);
         EXPECT_EQ(variable(1), 0);
         EXPECT_TRUE(headless.messages.empty());
         if (c.loop) {
@@ -347,7 +345,7 @@ TEST_F(ControlFlow, ConditionalReturnOnlyWhenTheConditionHolds) {
     a.op(OP_RET_FIRST, {var(0), 5});
     a.op(SET, {1, 1});
     a.op(OP_RET);
-    run_headless_steps(100);
+    run_steps(100);
     EXPECT_TRUE(interpreter.stopped);
     EXPECT_EQ(variable(0), 5);
     EXPECT_EQ(variable(1), 0);
@@ -362,7 +360,7 @@ TEST_F(ControlFlow, EndWithLoopRestartsWithClearedState) {
     a.end();
     frame_buffer[100] = 9;
     video.views[0].width = 1;
-    run_headless_steps(200);  // t 6 waits 100 ms; then the end restarts the script
+    run_steps(200);  // t 6 waits 100 ms; then the end restarts the script
     EXPECT_FALSE(interpreter.stopped);
     EXPECT_EQ(variable(0), 1);
     EXPECT_EQ(frame_buffer[100], 0);
@@ -376,7 +374,7 @@ TEST_F(ControlFlow, EndWithoutLoopStops) {
     a.op(ADD, {0, 1});
     a.end();
     a.op(ADD, {0, 1});
-    EXPECT_EQ(run_headless_steps(100), 2u);
+    EXPECT_EQ(run_steps(100), 2u);
     EXPECT_TRUE(interpreter.stopped);
     EXPECT_EQ(variable(0), 1);
     EXPECT_TRUE(headless.messages.empty());
@@ -393,7 +391,7 @@ TEST_F(ControlFlow, UnknownOpcodesDoNothing) {
         interpreter_step();
         EXPECT_EQ(interpreter.code_pointer, p + 1 + (opcode < LINKED_OPCODE_LIMIT ? 1 : 0));
         EXPECT_FALSE(interpreter.stopped);
-        run_headless_steps(10);
+        run_steps(10);
         EXPECT_EQ(variable(0), 1);
     }
 }

@@ -164,7 +164,7 @@ TEST_F(Expressions, AssignmentTargetThroughAVariableAndOutOfRange) {
     w.op(OP_ASSIGN_FIRST + 1, {-1, 1});
     w.end();
     expressions.variables[1] = 9;
-    run_headless_steps(10);
+    run_steps(10);
     EXPECT_EQ(variable(9), 42);
     VariableStore expected{};
     expected[1] = 9;

@@ -4,6 +4,7 @@
 
 #include "input/joystick.h"
 #include "interpreter/word_asm.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -15,32 +16,34 @@ protected:
 TEST_F(RunState, StopCodesDecideWhatHappensToTheDisplay) {
     struct Case {
         int code;
-        int state_after;  // 0: decided by the package module (hand-over)
-        int close_when_done_after;
+        int state_after_stop;    // the display right after stop_script
+        int state_after_finish;  // after the hand-over with nothing queued
+        bool fatal, handover;    // what is left for the shell
+        int queue_handover;      // until the hand-over is done
     };
     const Case cases[] = {
-        {STOP_FATAL, DRIVER_READY, 0},
-        {STOP_WINDOW, DRIVER_READY, 1},
-        {STOP_END, 0, 1},
-        {STOP_END | STOP_KEEP_DEVICES, DRIVER_SHOWING, 1},
+        {STOP_FATAL, DRIVER_READY, DRIVER_READY, true, false, 0},
+        {STOP_WINDOW, DRIVER_READY, DRIVER_READY, false, false, 0},
+        {STOP_END, DRIVER_SHOWING, DRIVER_READY, false, true, 1},
+        {STOP_END | STOP_KEEP_DEVICES, DRIVER_SHOWING, DRIVER_SHOWING, false, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         fresh_run_state();
         video.current.begin_display();
-        shell.close_when_done = 1;
-        shell.PendingPackages.clear();
         joystick.input_flags = INPUT_LIBRARY_LOADED | INPUT_JOYSTICK_ACQUIRED;
         interpreter.stopped = false;
         stop_script(c.code);
         EXPECT_EQ(joystick.input_flags, INPUT_LIBRARY_LOADED);
         EXPECT_TRUE(interpreter.stopped);
-        if (c.state_after) {
-            EXPECT_EQ(video.driver_state, c.state_after);
-        }
+        EXPECT_EQ(video.driver_state, c.state_after_stop);
+        EXPECT_EQ(interpreter.stop_request.fatal, c.fatal);
+        EXPECT_EQ(interpreter.stop_request.handover, c.handover);
+        EXPECT_EQ(loader.queue_handover, c.queue_handover);
+        finish_stop();
+        EXPECT_EQ(video.driver_state, c.state_after_finish);
         EXPECT_EQ(loader.queue_handover, 0);
-        EXPECT_EQ(shell.close_when_done, c.close_when_done_after);
-        shell.close_when_done = 0;
+        EXPECT_FALSE(interpreter.stop_request.handover);
     }
 }
 
@@ -50,7 +53,7 @@ TEST_F(RunState, ResetPutsTheRunStateBack) {
     palettes.palette_changed = 5;
     interpreter.repeat_instruction = true;
     interpreter.timer.timer_rate = 1;
-    interpreter.pcm_rate = 2;
+    sound.pcm_rate = 2;
     interpreter.para_value = 9;
     interpreter.call_index = 17;
     interpreter.call_stack[3] = 44;
@@ -71,7 +74,7 @@ TEST_F(RunState, ResetPutsTheRunStateBack) {
     EXPECT_FALSE(interpreter.repeat_instruction);
     EXPECT_EQ(video.clear_request, 2);
     EXPECT_EQ(interpreter.timer.timer_rate, 6000);
-    EXPECT_EQ(interpreter.pcm_rate, 16540);
+    EXPECT_EQ(sound.pcm_rate, 16540);
     EXPECT_EQ(video.screen_mode, 0);
     for (int i = 0; i < VIEW_COUNT; ++i) {
         const View& v = video.views[i];
@@ -139,7 +142,7 @@ TEST_F(RunState, StepStaysInsideTheArea) {
         WordCode before = word_code;
         interpreter.code_pointer = c.start;
         interpreter_step();
-        run_headless_steps(3);
+        run_steps(3);
         EXPECT_EQ(interpreter.stopped, c.stops || interpreter.code_pointer >= WORD_CODE_WORDS);
         for (int i = 0; i < 1000 && !interpreter.stopped; ++i) {
             interpreter_step();

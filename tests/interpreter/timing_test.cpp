@@ -45,7 +45,7 @@ TEST_F(Timing, WaitsEndAtTheirClockTime) {
             }
         }
         w.end();
-        run_headless_steps(100000);
+        run_steps(100000);
         EXPECT_TRUE(interpreter.stopped);
         EXPECT_EQ(headless.clock_ms, c.clock_ms);
         EXPECT_EQ(video.presents, c.presents);
@@ -72,7 +72,7 @@ TEST_F(Timing, UnreachableTimesWaitForever) {
             w.op(opcode, {t});
             w.end();
             headless.clock_ms = 715000;
-            run_headless_steps(2000);  // past the wrap of the clock at 715,828 ms
+            run_steps(2000);  // past the wrap of the clock at 715,828 ms
             EXPECT_FALSE(interpreter.stopped);
             EXPECT_TRUE(interpreter.repeat_instruction);
             EXPECT_EQ(video.presents, 0u);
@@ -86,7 +86,7 @@ TEST_F(Timing, WaitingOperandIsNotEvaluatedAgain) {
     a.end();
     expressions.random_state = 1;
     uint32_t once = expressions.random_state * 0x41C64E6Du + 0x3039u;
-    run_headless_steps(50);
+    run_steps(50);
     EXPECT_EQ(expressions.random_state, once);
 }
 
@@ -95,7 +95,7 @@ TEST_F(Timing, ReadparaCopiesTheParameter) {
     a.op(OP_READPARA, {3});
     a.op(OP_READPARA, {2000});
     a.end();
-    run_headless_steps(10);
+    run_steps(10);
     VariableStore expected{};
     expected[3] = 300;
     EXPECT_EQ(expressions.variables, expected);

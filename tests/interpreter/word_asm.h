@@ -8,15 +8,15 @@
 
 #include "compiler/keyword_table.h"
 #include "compiler/word_code.h"
+#include "config/settings.h"
 #include "input/joystick.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter.h"
+#include "interpreter/run_steps.h"
 #include "package/loader.h"
 #include "picture/palette.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/headless_run.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
+#include "support/engine_fixture.h"
 #include "video/video.h"
 
 // One operand: a plain number, or the words of an expression.
@@ -79,22 +79,8 @@ private:
 // Fresh state for every test: headless platform, built-in settings, memory
 // driver with a zero frame buffer, a started program at word 0.
 inline void fresh_run_state() {
-    platform_use(&HEADLESS_PLATFORM);
-    headless.echo_messages = false;
-    headless_reset();
-    settings = Settings{};
-    shell.PendingPackages.clear();
-    shell.close_when_done = 0;
-    loader.counters = SectionCounters{};
-    loader.queue_handover = 0;
-    joystick = JoystickState{};
-    video_shutdown();
-    video_init();
-    video_select(MODE_MEMORY);
-    palettes = PaletteState{};
-    expressions = ExpressionState{};
-    interpreter = InterpreterState{};
-    video.presents = 0;
+    reset_headless_engine();
+    start_memory_driver();
     reset_run_state();
     interpreter.timer.timer_base = 0;
     interpreter.code_pointer = 0;

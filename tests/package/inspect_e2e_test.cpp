@@ -2,8 +2,8 @@
 // exit status.
 #include <nlohmann/json.hpp>
 
-#include "authoring/sha256.h"
 #include "package_fixture.h"
+#include "platform/headless/sha256.h"
 #include "support/run_tool.h"
 
 namespace {

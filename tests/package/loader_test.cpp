@@ -47,7 +47,7 @@ TEST_P(LayoutTest, LoadsSectionsNamesAndTitle) {
     EXPECT_EQ(loader.window_title, "TAVRO [game]");
     EXPECT_EQ(headless.window_title, "TAVRO [game]");
     EXPECT_EQ(headless.cursor, CursorShape::ARROW);
-    EXPECT_EQ(loader.cursor_state, 0);
+    EXPECT_EQ(video.cursor_state, 0);
     ASSERT_EQ(headless.messages.size(), 1u);
     EXPECT_EQ(headless.messages[0].caption, "Infomation");
     EXPECT_EQ(headless.messages[0].text, "Complete!");
@@ -218,7 +218,7 @@ TEST_F(PackageTest, EveryExitClosesFilesAndRestoresTheCursor) {
     for (const char* name : {"bad.qls", "missing.qls", "good.qls", "none.qls"}) {
         load(name);
         EXPECT_EQ(headless.cursor, CursorShape::ARROW) << name;
-        EXPECT_EQ(loader.cursor_state, 0) << name;
+        EXPECT_EQ(video.cursor_state, 0) << name;
         EXPECT_EQ(open_descriptors(), before) << name;
     }
 }
@@ -265,6 +265,25 @@ TEST_F(PackageTest, SyntaxErrorFailsTheLoad) {
     EXPECT_EQ(word_code[loader.script_words - 1], 0xFFu);
     EXPECT_EQ(loader.window_title, "TAVRO My Game(2)");  // the title line rewrote it
     EXPECT_EQ(headless.window_title, cp932_to_utf8(loader.window_title));
+}
+
+TEST_F(PackageTest, SyntaxErrorOfAScriptLoadGivesTheArrowBack) {
+    PackageImage image;
+    image.script = "tc\r\n";  // no end statement
+    write_package("p.qls", image);
+    loader.package_dir = dir.string() + "/";
+    // The full-screen driver hid the cursor while the calling script ran.
+    platform->set_cursor(CursorShape::HIDDEN);
+    video.cursor_state = CURSOR_HIDDEN;
+    ASSERT_EQ(load_package("p", LOAD_FRESH), 1);
+    EXPECT_EQ(video.cursor_state, CURSOR_ARROW);
+    EXPECT_EQ(headless.cursor, CursorShape::ARROW);
+
+    // Other failures leave a hidden cursor alone.
+    video.cursor_state = CURSOR_HIDDEN;
+    platform->set_cursor(CursorShape::HIDDEN);
+    ASSERT_EQ(load_package("absent", LOAD_FRESH), 1);
+    EXPECT_EQ(video.cursor_state, CURSOR_HIDDEN);
 }
 
 }  // namespace

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "authoring/package_writer.h"
-#include "package/loader.h"
+#include "config/settings.h"
+#include "interpreter/package_load.h"
 #include "package/sections.h"
 #include "platform/headless/headless.h"
 #include "shell/input_options.h"
-#include "shell/settings.h"
+#include "support/engine_fixture.h"
 
 class PackageTest : public ::testing::Test {
 protected:
@@ -26,12 +27,7 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        loader = LoaderState{};
-        sections = SectionState{};
-        settings = Settings{};
-        input_options = InputOptions{};
-        headless.echo_messages = false;
-        headless_reset();
+        reset_headless_engine();
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 

@@ -4,30 +4,25 @@
 
 #include <vector>
 
-#include "authoring/sha256.h"
+#include "config/settings.h"
 #include "interpreter/interpreter.h"
 #include "platform/headless/headless.h"
-#include "shell/settings.h"
+#include "platform/headless/sha256.h"
 #include "sound/sound.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
 class Channels : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless_reset();
-        headless.echo_messages = false;
-        sound = SoundState{};
+        reset_headless_engine();
         settings.USEPCM = 1;
-        interpreter.pcm_rate = 1000;
+        sound.pcm_rate = 1000;
         load_dsound();
         sound_open();
     }
-    void TearDown() override {
-        unload_dsound();
-        settings = Settings{};
-        interpreter = InterpreterState{};
-    }
+    void TearDown() override { unload_dsound(); }
 
     // One millisecond per step, timers delivered before each step.
     static void run_ms(uint32_t ms) {
@@ -109,7 +104,7 @@ TEST_F(Channels, PlayReplacesTheChannelsSoundAndLoops) {
 TEST_F(Channels, RecordsEverySoundStarted) {
     std::vector<uint8_t> d = {1, 2, 3, 4, 5};
     run_ms(7);
-    interpreter.pcm_rate = 22050;
+    sound.pcm_rate = 22050;
     pcm_play(d.data(), 5, 3, 1);
     ASSERT_EQ(headless.sounds.size(), 1u);
     const RecordedSound& s = headless.sounds[0];
@@ -120,21 +115,21 @@ TEST_F(Channels, RecordsEverySoundStarted) {
     EXPECT_TRUE(s.loop);
     EXPECT_EQ(s.sha256, sha256_hex(d.data(), d.size()));
     // A later rate does not change a sound that plays.
-    interpreter.pcm_rate = 100;
+    sound.pcm_rate = 100;
     EXPECT_EQ(pcm_looping_mask(), 0x4u);
 }
 
 TEST_F(Channels, BuffersThatCannotBeMadeDoNotPlayAndAreNotLogged) {
     for (int32_t rate : {99, 100001, 0, -5}) {
-        interpreter.pcm_rate = rate;
+        sound.pcm_rate = rate;
         play(1, 10);
     }
-    interpreter.pcm_rate = 1000;
+    sound.pcm_rate = 1000;
     play(1, 0);
     EXPECT_TRUE(headless.sounds.empty());
     EXPECT_EQ(pcm_playing_mask(), 0u);
     for (int32_t rate : {100, 100000}) {
-        interpreter.pcm_rate = rate;
+        sound.pcm_rate = rate;
         play(0, 10);
     }
     EXPECT_EQ(headless.sounds.size(), 2u);

@@ -6,6 +6,7 @@
 
 #include "picture/frame_buffer.h"
 #include "platform/headless/headless.h"
+#include "support/engine_fixture.h"
 #include "video/video.h"
 
 namespace {
@@ -13,10 +14,7 @@ namespace {
 class MemoryDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform_use(&HEADLESS_PLATFORM);
-        headless.echo_messages = false;
-        headless_reset();
-        video_shutdown();
+        reset_headless_engine();
         video_init();
     }
     void TearDown() override { video_shutdown(); }

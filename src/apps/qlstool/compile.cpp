@@ -11,14 +11,13 @@
 #include "apps/qlstool/io.h"
 #include "compiler/compiler.h"
 #include "compiler/disassemble.h"
-#include "package/loader.h"
 #include "text/cp932.h"
 
 namespace {
 
 void print_listing() {
-    if (!loader.window_title.empty())
-        std::printf("title: %s\n", cp932_to_utf8(loader.window_title).c_str());
+    if (compiler.window_title)
+        std::printf("title: %s\n", cp932_to_utf8(*compiler.window_title).c_str());
     const size_t count = compiler.write_position;
     int label = 0;
     for (size_t pos = 0; pos < count;) {

@@ -1,7 +1,6 @@
 #include "apps/qlstool/compile_report.h"
 
 #include "compiler/compiler.h"
-#include "package/loader.h"
 #include "text/cp932.h"
 
 namespace {
@@ -16,7 +15,6 @@ int compile_source(const std::vector<uint8_t>& text) {
     source_buffer.assign(text.begin(), text.end());
     source_buffer.resize(text.size() + TEXT_PADDING, 0);
     word_code.fill(0);
-    loader.window_title.clear();
     set_text_cursor(source_buffer.data(), text.size());
     return compile_script();
 }
@@ -33,6 +31,6 @@ nlohmann::json compile_report(int ok) {
     for (int i = 0; i < label_table.count; ++i)
         labels.push_back({label_table.entries[i].number, label_table.entries[i].position});
     nlohmann::json title = nullptr;
-    if (!loader.window_title.empty()) title = cp932_to_utf8(loader.window_title);
+    if (compiler.window_title) title = cp932_to_utf8(*compiler.window_title);
     return {{"ok", true}, {"words", words}, {"labels", labels}, {"title", title}};
 }

@@ -12,18 +12,18 @@
 #include "apps/qlstool/compile_report.h"
 #include "apps/qlstool/io.h"
 #include "apps/qlstool/package_report.h"
-#include "authoring/sha256.h"
+#include "config/settings.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter.h"
-#include "package/loader.h"
+#include "interpreter/package_load.h"
+#include "interpreter/run_steps.h"
 #include "package/sections.h"
 #include "picture/frame_buffer.h"
 #include "picture/palette.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/headless_run.h"
+#include "platform/headless/sha256.h"
+#include "shell/engine_reset.h"
 #include "shell/input_options.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
 #include "sound/sound.h"
 #include "text/cp932.h"
 #include "video/video.h"
@@ -70,17 +70,12 @@ std::vector<int> parse_hold(const std::string& text) {
 // The state every run starts from: built-in settings, no package, the
 // memory driver with a zero frame buffer.
 void prepare_run(const ExecOptions& o, const std::vector<int>& held) {
-    platform_use(&HEADLESS_PLATFORM);
     headless_reset();
-    settings = Settings{};
+    engine_reset();
     settings.LOOP = o.loop ? 1 : 0;
     settings.USEPCM = 1;
-    sound = SoundState{};
     load_dsound();
     sound_open();
-    shell.PendingPackages.clear();
-    shell.close_when_done = 0;
-    loader.counters = SectionCounters{};
     video_init();
     video_select(MODE_MEMORY);
     if (o.options) parse_input_options(*o.options);
@@ -174,7 +169,6 @@ int exec_main(const ExecOptions& o) {
     if (o.json) headless.echo_messages = false;
     prepare_run(o, held);
     if (text) {
-        sections = SectionState{};
         int ok = compile_source(*text);
         if (!ok) {
             print_json(compile_report(ok));
@@ -192,7 +186,7 @@ int exec_main(const ExecOptions& o) {
         }
         interpreter.stopped = false;
     }
-    uint64_t steps = run_headless_steps(static_cast<uint64_t>(o.max_steps));
+    uint64_t steps = run_steps(static_cast<uint64_t>(o.max_steps));
     if (!o.frame.empty()) {
         if (!frame_buffer || !write_file(o.frame, frame_buffer, FB_BYTES)) {
             throw UsageError{"qlstool exec: cannot write " + o.frame};

@@ -6,8 +6,9 @@
 #include "apps/qlstool/command.h"
 #include "apps/qlstool/io.h"
 #include "apps/qlstool/package_report.h"
-#include "package/loader.h"
+#include "interpreter/package_load.h"
 #include "platform/headless/headless.h"
+#include "shell/engine_reset.h"
 #include "shell/input_options.h"
 
 namespace {
@@ -48,9 +49,9 @@ Command inspect_command("inspect", "load a package as the player opens it, witho
                             app.add_option("--options", *options, "input option text in force");
                             app.add_option("PACKAGE", *package, "the package file")->required();
                             return [=]() {
-                                platform_use(&HEADLESS_PLATFORM);
                                 headless.echo_messages = false;
                                 headless_reset();
+                                engine_reset();
                                 parse_input_options(*options);
                                 bool ok = load_package(*package, LOAD_OPEN) == 0;
                                 nlohmann::json report = package_report(ok);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "apps/qlstool/command.h"
+#include "platform/headless/headless.h"
 
 Command::Command(const char* n, const char* d, Setup s) : name(n), description(d), setup(s) {
     command_table().push_back(this);
@@ -63,6 +64,8 @@ std::vector<std::string> join_dash_values(CLI::App& app, int argc, char** argv) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every command runs on the headless platform.
+    platform_use(&HEADLESS_PLATFORM);
     CLI::App app{"qlstool: compile, run, inspect and author script packages"};
     app.require_subcommand(1);
     std::vector<std::function<int()>> runners;

@@ -1,10 +1,10 @@
 #include "apps/qlstool/package_report.h"
 
-#include "authoring/sha256.h"
 #include "package/loader.h"
 #include "package/package_paths.h"
 #include "package/sections.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/sha256.h"
 #include "text/cp932.h"
 
 nlohmann::json package_report(bool ok) {

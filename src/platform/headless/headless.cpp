@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/headless/headless_ops.h"
+#include "platform/system_dirs.h"
 
 HeadlessState headless;
 
@@ -38,16 +39,23 @@ int headless_joystick_read(uint32_t* word) {
     return 1;
 }
 
-void headless_post_message(uint32_t message) {
-    headless.posted_messages.push_back(message);
-}
-
-void headless_set_window_title(const std::string& title) {
-    headless.window_title = title;
-}
-
 void headless_set_cursor(CursorShape shape) {
     headless.cursor = shape;
+}
+
+bool headless_player_running() {
+    return headless.running_player;
+}
+
+bool headless_send_to_player(const std::string& name) {
+    if (!headless.running_player) return false;
+    headless.sent_to_player.push_back(name);
+    if (headless.print_sent) std::printf("instance: %s\n", name.c_str());
+    return true;
+}
+
+std::string headless_user_settings_dir() {
+    return user_config_dir();
 }
 
 }  // namespace
@@ -72,9 +80,42 @@ const Platform HEADLESS_PLATFORM = {
     headless_joystick_open,
     headless_joystick_close,
     headless_joystick_read,
+    headless_take_message,
+    headless_wait_message,
+    headless_message_waiting,
     headless_post_message,
+    headless_pump_messages,
+    headless_window_create,
+    headless_window_destroy,
     headless_set_window_title,
+    headless_window_resize_client,
+    headless_window_place,
+    headless_window_show,
+    headless_window_placement,
+    headless_window_invalidate,
+    headless_screen_size,
+    headless_menu_check,
     headless_set_cursor,
+    headless_option_dialog,
+    headless_about_box,
+    headless_open_file_dialog,
+    headless_blit_indexed,
+    headless_fill_client,
+    headless_show_frame,
+    headless_fullscreen_enter,
+    headless_fullscreen_leave,
+    headless_fullscreen_lock,
+    headless_fullscreen_unlock,
+    headless_fullscreen_clear,
+    headless_fullscreen_flip,
+    headless_fullscreen_set_palette,
+    headless_fullscreen_note,
+    headless_wait_vertical_blank,
+    headless_player_running,
+    headless_send_to_player,
+    executable_dir,
+    headless_user_settings_dir,
+    headless_input_possible,
 };
 
 void headless_reset() {

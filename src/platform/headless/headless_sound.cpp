@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "authoring/sha256.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_ops.h"
+#include "platform/headless/sha256.h"
 
 namespace {
 

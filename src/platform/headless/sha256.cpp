@@ -1,4 +1,4 @@
-#include "authoring/sha256.h"
+#include "platform/headless/sha256.h"
 
 #include <openssl/evp.h>
 

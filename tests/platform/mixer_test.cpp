@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "sound/mixer.h"
+#include "platform/headless/mixer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sound/mixer.h"
+#include "platform/headless/mixer.h"
 
 #include <algorithm>
 
