@@ -244,6 +244,10 @@ struct Platform {
     void (*about_box)(const AboutText& about);
     bool (*open_file_dialog)(const OpenFileRequest& request, std::string* path);
 
+    // Whether the second window path (the one the WinG driver draws through)
+    // is there; without it that driver cannot start.
+    bool (*second_path_available)();
+
     // Client-area output. blit_indexed copies the source rectangle of an
     // 8-bit picture (`pitch` bytes a row, `rows` rows) through `colours`
     // (256 entries) to the destination rectangle, stretched nearest-
@@ -257,8 +261,10 @@ struct Platform {
     // What the client area or the full screen shows is complete.
     void (*show_frame)(FrameKind kind);
 
-    // The exclusive full screen. enter gives 0, or an error code when the
-    // display cannot be taken; the palette starts as `palette` (256 entries).
+    // The exclusive full screen: whether this system has one at all; enter
+    // gives 0, or an error code when the display cannot be taken; the
+    // palette starts as `palette` (256 entries).
+    bool (*fullscreen_available)();
     uint32_t (*fullscreen_enter)(const RgbFlags* palette);
     void (*fullscreen_leave)();
     SurfaceLock (*fullscreen_lock)(int surface);

@@ -55,7 +55,7 @@ int memory_start(uint8_t* previous_buffer, DriverStopFn previous_stop) {
 int memory_nothing() {
     return 1;
 }
-int memory_allows_event(int) {
+int memory_allows_event(int, bool) {
     return 1;
 }
 

@@ -40,7 +40,9 @@ struct VideoDriver {
     int (*repaint)();
     int (*realize_palette)();
     int (*reserved_op)();
-    int (*allows_event)(int event);
+    // Whether the window procedure may handle `event` in its ordinary way;
+    // the full-screen driver's answer depends on whether a script runs.
+    int (*allows_event)(int event, bool script_running);
     int (*fit_window)();
     int (*acquire_system_palette)();
     int (*release_system_palette)();
@@ -89,5 +91,8 @@ void video_shutdown();
 // Makes `driver` the one `video_select` starts for `mode` (1..3).
 void video_install_driver(int mode, const VideoDriver* driver);
 
-// The memory-only driver's constant table.
+// The drivers' constant tables.
 extern const VideoDriver MEMORY_DRIVER;
+extern const VideoDriver DIRECTDRAW_DRIVER;
+extern const VideoDriver WING_DRIVER;
+extern const VideoDriver DIB_DRIVER;

@@ -131,7 +131,8 @@ TEST_F(MemoryDriver, OtherSlotsDoNothingAndAllowEverything) {
     }
     for (int event : {EVENT_PAINT, EVENT_OPEN_FILES, EVENT_PALETTE_QUERY, EVENT_SYSTEM_KEY,
                       EVENT_ACTIVATE, EVENT_DEACTIVATE}) {
-        EXPECT_EQ(d.allows_event(event), 1);
+        EXPECT_EQ(d.allows_event(event, false), 1);
+        EXPECT_EQ(d.allows_event(event, true), 1);
     }
     EXPECT_EQ(video.driver_state, DRIVER_READY);
     EXPECT_EQ(frame_buffer[0], 1);

@@ -107,6 +107,7 @@ struct HeadlessWindow {
 
 // The exclusive full screen: two 8-bit surfaces and a palette.
 struct HeadlessScreen {
+    bool available = true;  // the headless full screen is always there unless a test says not
     bool active = false;
     std::array<std::vector<uint8_t>, 2> surfaces;  // FULLSCREEN_WIDTH x FULLSCREEN_HEIGHT each
     int visible = 0;                               // index of the primary surface
@@ -161,6 +162,8 @@ struct HeadlessState {
     std::string frames_dir;    // where show_frame writes pictures; empty: nowhere
     uint64_t frame_count = 0;
     std::vector<std::string> frame_errors;  // frames that could not be written
+
+    bool second_path = false;  // the second window path is there (--second-path)
 
     // The instance channel: a player that already runs, and what it was sent.
     bool running_player = false;

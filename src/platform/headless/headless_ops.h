@@ -52,6 +52,8 @@ void headless_fill_client(int x, int y, int width, int height, Rgb colour);
 void headless_show_frame(FrameKind kind);
 
 // headless_screen.cpp
+bool headless_fullscreen_available();
+bool headless_second_path_available();
 uint32_t headless_fullscreen_enter(const RgbFlags* palette);
 void headless_fullscreen_leave();
 SurfaceLock headless_fullscreen_lock(int surface);

@@ -18,6 +18,14 @@ std::vector<uint8_t>* surface_of(int surface) {
 
 }  // namespace
 
+bool headless_fullscreen_available() {
+    return scr().available;
+}
+
+bool headless_second_path_available() {
+    return headless.second_path;
+}
+
 uint32_t headless_fullscreen_enter(const RgbFlags* palette) {
     if (scr().fail_enter != 0) return scr().fail_enter;
     scr().active = true;
