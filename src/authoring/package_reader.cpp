@@ -51,7 +51,8 @@ std::optional<std::vector<NakRecord>> parse_nak_section(const Bytes& section) {
         if (r.type >= 1 && r.type <= 3) {
             if (!c.has(12)) return std::nullopt;
             uint32_t a = c.u16(), b = c.u16();
-            c.pos += 8;
+            std::memcpy(r.fixed.data(), &section[c.pos], r.fixed.size());
+            c.pos += r.fixed.size();
             if (!c.has(size_t(a) + b)) return std::nullopt;
             r.kind = NakRecord::PICTURE;
             r.header = c.take(a);
@@ -60,9 +61,9 @@ std::optional<std::vector<NakRecord>> parse_nak_section(const Bytes& section) {
             if (!c.has(6)) return std::nullopt;
             uint32_t x = c.u16(), first = c.u16(), d = c.u16();
             if (!c.has(size_t(x) + d)) return std::nullopt;
-            c.pos += x;
             r.kind = NakRecord::PALETTE;
             r.first = static_cast<uint16_t>(first / 3);
+            r.header = c.take(x);
             r.data = c.take(d);
         } else {
             return std::nullopt;

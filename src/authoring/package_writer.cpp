@@ -29,27 +29,34 @@ bool is_directive_text(const std::string& text) {
     return !text.empty() && text[0] == '\\';
 }
 
-Bytes build_nak_section(const std::vector<NakRecord>& records) {
+Bytes build_nak_section(const std::vector<NakRecord>& records, const NakHeader& header) {
+    if (header.block.size() > 0xFFFF)
+        throw std::length_error("section block longer than 65535 bytes");
     Bytes out;
-    section_header(out, "NAK");
-    put16(out, 0);  // no extra block
+    put_text(out, "NAK");
+    out.resize(8, 0);
+    out.insert(out.end(), header.fields.begin(), header.fields.end());
+    put16(out, static_cast<uint32_t>(header.block.size()));
+    out.insert(out.end(), header.block.begin(), header.block.end());
     for (const NakRecord& r : records) {
+        if (r.header.size() > 0xFFFF)
+            throw std::length_error("record header longer than 65535 bytes");
         if (r.kind == NakRecord::PICTURE) {
-            if (r.data.size() > 0xFFFF || r.header.size() > 0xFFFF) {
+            if (r.data.size() > 0xFFFF) {
                 throw std::length_error("picture stream longer than 65535 bytes");
             }
             out.push_back(r.type);
             put16(out, static_cast<uint32_t>(r.header.size()));
             put16(out, static_cast<uint32_t>(r.data.size()));
-            out.resize(out.size() + 8, 0);
-            out.insert(out.end(), r.header.begin(), r.header.end());
+            out.insert(out.end(), r.fixed.begin(), r.fixed.end());
         } else {
             if (r.data.size() > 0xFFFF) throw std::length_error("palette data too long");
             out.push_back(0);
-            put16(out, 0);
+            put16(out, static_cast<uint32_t>(r.header.size()));
             put16(out, r.first * 3u);
             put16(out, static_cast<uint32_t>(r.data.size()));
         }
+        out.insert(out.end(), r.header.begin(), r.header.end());
         out.insert(out.end(), r.data.begin(), r.data.end());
     }
     return out;

@@ -2,6 +2,7 @@
 // text part and of a whole package in the plain or the QLS layout.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,10 +13,18 @@ using Bytes = std::vector<uint8_t>;
 // One record of a picture and palette section.
 struct NakRecord {
     enum Kind { PICTURE, PALETTE } kind = PICTURE;
-    uint8_t type = 1;    // 1..3 for a picture
-    Bytes data;          // picture stream, or RGB triples
-    uint16_t first = 0;  // palette: first entry filled
-    Bytes header;        // picture: the A bytes of its header block
+    uint8_t type = 1;                // 1..3 for a picture
+    Bytes data;                      // picture stream, or RGB triples
+    uint16_t first = 0;              // palette: first entry filled
+    Bytes header;                    // the A (picture) or X (palette) bytes of its header block
+    std::array<uint8_t, 8> fixed{};  // picture: the 8 bytes before its header block
+};
+
+// What a picture and palette section holds besides its records: bytes 8 to
+// 39 of its header and the length-prefixed block after it.
+struct NakHeader {
+    std::array<uint8_t, 32> fields{};
+    Bytes block;
 };
 
 // One record of a sound section.
@@ -24,7 +33,7 @@ struct PknRecord {
     Bytes data;        // signed 8-bit samples, or the ADPCM codes
 };
 
-Bytes build_nak_section(const std::vector<NakRecord>& records);
+Bytes build_nak_section(const std::vector<NakRecord>& records, const NakHeader& header = {});
 Bytes build_pkn_section(const std::vector<PknRecord>& records);
 
 // One line of the section list: `condition` (e.g. "=a|bc", written with a

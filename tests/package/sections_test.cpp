@@ -173,6 +173,31 @@ TEST_F(PackageTest, DirectivesNumberTheItems) {
     }
 }
 
+// The parts the loader passes over (header fields, block, record names and
+// a picture's fixed bytes) do not move what it stores.
+TEST_F(PackageTest, NamedRecordsAndHeaderBlockLoad) {
+    NakHeader header;
+    header.fields = {'T', 'A', 'G', '1'};
+    header.block = bytes_of({'t', 'e', 'x', 't', '\r', '\n', 0});
+    NakRecord pal = palette(0, bytes_of({1, 2, 3, 4, 5, 6}));
+    pal.header = bytes_of({'p', 'a', 'l', 0});
+    NakRecord pic = picture(bytes_of({7, 8, 9}));
+    pic.fixed = {0, 0, 0, 0, 0x3F, 1, 0xEF, 0};
+    pic.header = bytes_of({'p', 'i', 'c', 0, 0});
+    write_package("p.qls", image_with({section("t.nak", build_nak_section({pal, pic}, header))}));
+    ASSERT_EQ(load("p.qls"), 0) << last_error();
+    const PaletteEntry& p = sections.PaletteIndex[0];
+    EXPECT_EQ(
+        Bytes(sections.buffer.begin() + p.offset, sections.buffer.begin() + p.offset + p.length),
+        bytes_of({1, 2, 3, 4, 5, 6}));
+    const PictureEntry& c = sections.PictureIndex[0];
+    EXPECT_EQ(
+        Bytes(sections.buffer.begin() + c.offset, sections.buffer.begin() + c.offset + c.length),
+        bytes_of({7, 8, 9}));
+    EXPECT_EQ(loader.counters.next_picture, 1);
+    EXPECT_EQ(loader.counters.next_palette, 1);
+}
+
 TEST_F(PackageTest, SkippedLinesInTheQlsLayout) {
     // Without options "=z" fails and "|z" holds. A skipped section passes
     // over its record; a skipped directive has no record to pass over.
