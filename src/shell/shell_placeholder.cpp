@@ -1,7 +1,0 @@
-#include "shell/shell.h"
-
-ShellState shell;
-
-void shell_reset() {
-    shell = ShellState{};
-}
