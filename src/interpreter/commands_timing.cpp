@@ -16,6 +16,7 @@ uint32_t operand_time() {
 void present_frame() {
     ++video.presents;
     video.current.present();
+    platform->show_frame(FrameKind::PRESENT);
 }
 
 }  // namespace

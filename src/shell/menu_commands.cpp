@@ -96,7 +96,9 @@ void choose_mode(int id) {
             if (video_select(mode) == 1) break;
         record_mode_choice(id);
     } else {
-        const int mode = id == CMD_DIRECTDRAW ? MODE_DIRECTDRAW : id == CMD_DIB ? MODE_DIB : MODE_WING;
+        const int mode = id == CMD_DIRECTDRAW ? MODE_DIRECTDRAW
+                         : id == CMD_DIB      ? MODE_DIB
+                                              : MODE_WING;
         if (video_select(mode) == 1) record_mode_choice(id);
     }
     redisplay();

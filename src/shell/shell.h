@@ -59,8 +59,8 @@ extern ShellState shell;
 
 // What the program's main gives the shell besides the command line.
 struct ShellOptions {
-    std::string program_dir;        // empty: the platform's program directory
-    std::optional<uint32_t> seed;   // the random generator's start instead of the clock
+    std::string program_dir;       // empty: the platform's program directory
+    std::optional<uint32_t> seed;  // the random generator's start instead of the clock
 };
 
 // Runs start-up: the switch passes, the single-instance check, the settings,

@@ -12,8 +12,8 @@
 #include "picture/palette.h"
 #include "platform/platform.h"
 #include "video/fullscreen_copy.h"
-#include "video/view_geometry.h"
 #include "video/video.h"
+#include "video/view_geometry.h"
 
 namespace {
 
@@ -123,8 +123,8 @@ void draw_views(const SurfaceLock& lock) {
         View& v8 = video.views[8];
         if (platform->key_down(VK_NEXT)) v8.src_y = 120;
         if (platform->key_down(VK_PRIOR)) v8.src_y = 0;
-        copy_view(lock.pixels, lock.pitch, 0, 0, frame_buffer, FB_BYTES, v8.src_x, v8.src_y,
-                  640, 480);
+        copy_view(lock.pixels, lock.pitch, 0, 0, frame_buffer, FB_BYTES, v8.src_x, v8.src_y, 640,
+                  480);
         return;
     }
     for (int i = 0; i < 8; ++i) {
@@ -133,11 +133,11 @@ void draw_views(const SurfaceLock& lock) {
         SurfacePlace at;
         if (!fullscreen_view_place(v, video.screen_mode, settings.HALFSIZE != 0, &at)) return;
         if (at.doubled)
-            copy_view_doubled(lock.pixels, lock.pitch, at.x, at.y, frame_buffer, FB_BYTES,
-                              v.src_x, v.src_y, v.width, v.height);
+            copy_view_doubled(lock.pixels, lock.pitch, at.x, at.y, frame_buffer, FB_BYTES, v.src_x,
+                              v.src_y, v.width, v.height);
         else
-            copy_view(lock.pixels, lock.pitch, at.x, at.y, frame_buffer, FB_BYTES, v.src_x,
-                      v.src_y, v.width, v.height);
+            copy_view(lock.pixels, lock.pitch, at.x, at.y, frame_buffer, FB_BYTES, v.src_x, v.src_y,
+                      v.width, v.height);
     }
 }
 
@@ -150,7 +150,8 @@ void update_palette() {
         const int64_t first = t.first < 0 ? 0 : t.first;
         const int64_t last = std::min<int64_t>(int64_t{t.first} + t.count, 256);
         if (first < last)
-            platform->fullscreen_set_palette(static_cast<int>(first), static_cast<int>(last - first),
+            platform->fullscreen_set_palette(static_cast<int>(first),
+                                             static_cast<int>(last - first),
                                              palettes.shared.data() + first);
     }
     palettes.palette_changed = 0;
@@ -214,16 +215,7 @@ int ddraw_nothing() {
 }  // namespace
 
 const VideoDriver DIRECTDRAW_DRIVER = {
-    ddraw_start,
-    ddraw_begin_display,
-    ddraw_end_display,
-    ddraw_stop,
-    ddraw_present,
-    ddraw_present,
-    ddraw_realize_palette,
-    ddraw_reserved_op,
-    ddraw_allows_event,
-    ddraw_nothing,
-    ddraw_nothing,
-    ddraw_nothing,
+    ddraw_start,        ddraw_begin_display, ddraw_end_display,     ddraw_stop,
+    ddraw_present,      ddraw_present,       ddraw_realize_palette, ddraw_reserved_op,
+    ddraw_allows_event, ddraw_nothing,       ddraw_nothing,         ddraw_nothing,
 };

@@ -25,8 +25,8 @@ void put_row(uint8_t* surface, int pitch, int64_t row, int64_t column, const uin
              uint32_t source_bytes, int64_t from, int64_t width, int scale) {
     // Source pixels inside the buffer and destination columns on the screen.
     int64_t first = std::max<int64_t>({0, -from, floor_div(-column, scale)});
-    int64_t last = std::min<int64_t>(
-        {width, int64_t{source_bytes} - from, floor_div(FULLSCREEN_WIDTH - column + scale - 1, scale)});
+    int64_t last = std::min<int64_t>({width, int64_t{source_bytes} - from,
+                                      floor_div(FULLSCREEN_WIDTH - column + scale - 1, scale)});
     for (int dy = 0; dy < scale; ++dy) {
         const int64_t y = row + dy;
         if (y < 0 || y >= FULLSCREEN_HEIGHT) continue;

@@ -157,6 +157,7 @@ struct HeadlessState {
 
     HeadlessWindow window;
     HeadlessScreen screen;
+    std::array<Rgb, 256> screen_palette{};  // the colours last given to the screen
     CursorShape cursor = CursorShape::ARROW;
     std::string window_title;  // the main window's title (UTF-8)
     std::string frames_dir;    // where show_frame writes pictures; empty: nowhere

@@ -189,8 +189,10 @@ void headless_pump_messages() {
         headless.window.procedure(m);
 }
 
+// The deadline does not count: it only ends the run.
 bool headless_input_possible() {
-    return headless_message_waiting() || next_scheduled() != UINT64_MAX;
+    if (headless_message_waiting() || headless_next_timer_due() != UINT64_MAX) return true;
+    return headless.window.exists && headless.next_event < headless.events.size();
 }
 
 bool headless_option_dialog(std::string* text, size_t max_chars) {

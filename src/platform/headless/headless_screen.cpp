@@ -33,6 +33,8 @@ uint32_t headless_fullscreen_enter(const RgbFlags* palette) {
         s.assign(size_t{FULLSCREEN_WIDTH} * FULLSCREEN_HEIGHT, 0);
     scr().visible = 0;
     std::copy(palette, palette + 256, scr().palette.begin());
+    for (int i = 0; i < 256; ++i)
+        headless.screen_palette[i] = {palette[i].r, palette[i].g, palette[i].b};
     return 0;
 }
 
@@ -64,7 +66,9 @@ void headless_fullscreen_set_palette(int first, int count, const RgbFlags* entri
     if (!scr().active) return;
     for (int i = 0; i < count; ++i) {
         const int n = first + i;
-        if (n >= 0 && n < 256) scr().palette[n] = entries[i];
+        if (n < 0 || n >= 256) continue;
+        scr().palette[n] = entries[i];
+        headless.screen_palette[n] = {entries[i].r, entries[i].g, entries[i].b};
     }
 }
 

@@ -102,6 +102,7 @@ void headless_menu_check(int id, bool checked) {
 void headless_blit_indexed(const uint8_t* pixels, int pitch, int rows, const Rgb* colours, int sx,
                            int sy, int sw, int sh, int dx, int dy, int dw, int dh) {
     if (!pixels || !colours || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || pitch <= 0) return;
+    std::copy(colours, colours + 256, headless.screen_palette.begin());
     const int cw = win().client_width, ch = win().client_height;
     const int i0 = std::max(0, -dx), i1 = std::min(dw, cw - dx);
     const int j0 = std::max(0, -dy), j1 = std::min(dh, ch - dy);
