@@ -1,5 +1,7 @@
 #include "shell/switches.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "compiler/compiler.h"
@@ -116,7 +118,13 @@ void second_pass_switch(const std::string& word) {
 }  // namespace
 
 bool is_switch(const std::string& word) {
-    return !word.empty() && (word[0] == '-' || word[0] == '/');
+    if (word.empty()) return false;
+    if (word[0] == '-') return true;
+    if (word[0] != '/') return false;
+    // Here '/' also begins every absolute path: a word with a second '/', or
+    // one that names something that exists, is a path, not a switch.
+    struct stat st;
+    return word.find('/', 1) == std::string::npos && ::stat(word.c_str(), &st) != 0;
 }
 
 void first_switch_pass(const std::vector<std::string>& args) {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// Whether a word is a switch: it begins with '-' or '/'.
+// Whether a word is a switch: it begins with '-', or with '/' when it is not
+// an absolute path (no second '/' and nothing of that name exists).
 bool is_switch(const std::string& word);
 
 // The first pass (CLEARINI, SKIPREADINI, ICHK), over the switches before the
