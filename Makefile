@@ -56,7 +56,8 @@ bench: deps
 	$(BENCH_BUILD)/bin/tavro_bench $(BENCH_ARGS)
 
 play: build
-	@echo "The player's window and shell are not built yet; 'make play' will start the bundled demo once they are."
+	@echo "The desktop window is not built yet; 'make play' will start the bundled demo in it once it is."
+	@echo "Meanwhile build/bin/tavro --headless plays packages without a window (docs/tavro.md)."
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
