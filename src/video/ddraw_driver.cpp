@@ -66,14 +66,9 @@ int ddraw_start(uint8_t* previous_buffer, DriverStopFn previous_stop) {
                               MB_OK_ONLY | MB_ICON_INFORMATION);
         return 0;
     }
-    if (previous_buffer) std::memcpy(pixels.get(), previous_buffer, FB_BYTES);
-    if (previous_stop) previous_stop();
+    video_take_over(pixels.get(), previous_buffer, previous_stop);
     dd.pixels = std::move(pixels);
-    frame_buffer = dd.pixels.get();
-    frame_buffer_bytes = FB_BYTES;
-    video.current = DIRECTDRAW_DRIVER;
-    video.current_mode = MODE_DIRECTDRAW;
-    video.driver_state = DRIVER_READY;
+    video_make_current(DIRECTDRAW_DRIVER, MODE_DIRECTDRAW, dd.pixels.get());
     return 1;
 }
 

@@ -39,16 +39,11 @@ int memory_start(uint8_t* previous_buffer, DriverStopFn previous_stop) {
                               MB_OK_ONLY | MB_ICON_INFORMATION);
         return 0;
     }
-    if (previous_buffer) std::memcpy(block, previous_buffer, FB_BYTES);
-    if (previous_stop) previous_stop();
+    video_take_over(block, previous_buffer, previous_stop);
     // A block the previous stop did not release is not needed any more.
     delete[] held_block;
     held_block = block;
-    frame_buffer = block;
-    frame_buffer_bytes = FB_BYTES;
-    video.current = MEMORY_DRIVER;
-    video.current_mode = MODE_MEMORY;
-    video.driver_state = DRIVER_READY;
+    video_make_current(MEMORY_DRIVER, MODE_MEMORY, block);
     return 1;
 }
 

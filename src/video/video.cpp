@@ -2,6 +2,7 @@
 #include "video/video.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -48,6 +49,19 @@ int video_select(int mode) {
         previous_stop = video.current.stop;
     }
     return driver->start(previous_buffer, previous_stop);
+}
+
+void video_take_over(uint8_t* pixels, uint8_t* previous_buffer, DriverStopFn previous_stop) {
+    if (previous_buffer) std::memcpy(pixels, previous_buffer, FB_BYTES);
+    if (previous_stop) previous_stop();
+}
+
+void video_make_current(const VideoDriver& table, int mode, uint8_t* pixels) {
+    frame_buffer = pixels;
+    frame_buffer_bytes = FB_BYTES;
+    video.current = table;
+    video.current_mode = mode;
+    video.driver_state = DRIVER_READY;
 }
 
 void video_install_driver(int mode, const VideoDriver* driver) {

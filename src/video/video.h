@@ -88,6 +88,14 @@ int video_init();
 int video_select(int mode);
 void video_shutdown();
 
+// The end of every driver's start once it holds its own 384,000 bytes: the
+// previous driver's pixels are copied in and its stop is called (either may
+// be null); then, after whatever the driver builds in between,
+// video_make_current makes its table current with `pixels` as the frame
+// buffer, READY.
+void video_take_over(uint8_t* pixels, uint8_t* previous_buffer, DriverStopFn previous_stop);
+void video_make_current(const VideoDriver& table, int mode, uint8_t* pixels);
+
 // Makes `driver` the one `video_select` starts for `mode` (1..3).
 void video_install_driver(int mode, const VideoDriver* driver);
 

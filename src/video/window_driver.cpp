@@ -45,8 +45,7 @@ int window_driver_start(WindowDriverState& s, const VideoDriver& table, int mode
         platform->message_box(bitmap_failure, "Error!", MB_OK_ONLY | MB_ICON_ERROR);
         return 0;
     }
-    if (previous_buffer) std::memcpy(pixels.get(), previous_buffer, FB_BYTES);
-    if (previous_stop) previous_stop();
+    video_take_over(pixels.get(), previous_buffer, previous_stop);
     // The colours come from the shared palette, which the previous driver's
     // stop has just filled.
     for (int i = 0; i < 256; ++i) {
@@ -55,11 +54,7 @@ int window_driver_start(WindowDriverState& s, const VideoDriver& table, int mode
     }
     s.palette_object = true;
     s.pixels = std::move(pixels);
-    frame_buffer = s.pixels.get();
-    frame_buffer_bytes = FB_BYTES;
-    video.current = table;
-    video.current_mode = mode;
-    video.driver_state = DRIVER_READY;
+    video_make_current(table, mode, s.pixels.get());
     return 1;
 }
 

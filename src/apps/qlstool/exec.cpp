@@ -21,6 +21,7 @@
 #include "picture/frame_buffer.h"
 #include "picture/palette.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/headless_report.h"
 #include "platform/headless/sha256.h"
 #include "shell/engine_reset.h"
 #include "shell/input_options.h"
@@ -95,22 +96,9 @@ std::string frame_hash() {
 }
 
 nlohmann::json report(uint64_t steps) {
-    nlohmann::json messages = nlohmann::json::array();
-    for (const RecordedMessage& m : headless.messages) {
-        messages.push_back({{"caption", m.caption}, {"text", m.text}});
-    }
     nlohmann::json views = nlohmann::json::array();
     for (const View& v : video.views) {
         views.push_back({v.src_x, v.src_y, v.width, v.height, v.dst_x, v.dst_y});
-    }
-    nlohmann::json sounds = nlohmann::json::array();
-    for (const RecordedSound& s : headless.sounds) {
-        sounds.push_back({{"at_ms", s.at_ms},
-                          {"channel", s.channel},
-                          {"length", s.length},
-                          {"rate", s.rate},
-                          {"loop", s.loop},
-                          {"sha256", s.sha256}});
     }
     const ToneState& t = palettes.tone;
     return {
@@ -122,7 +110,7 @@ nlohmann::json report(uint64_t steps) {
         {"para_value", interpreter.para_value},
         {"load_mode", loader.load_mode},
         {"variables", expressions.variables},
-        {"messages", messages},
+        {"messages", recorded_messages_json()},
         {"frame_sha256", frame_hash()},
         {"base_palette", palette_json(palettes.base)},
         {"target_palette", palette_json(palettes.target)},
@@ -132,7 +120,7 @@ nlohmann::json report(uint64_t steps) {
         {"screen_mode", video.screen_mode},
         {"clear_request", video.clear_request},
         {"presents", video.presents},
-        {"sounds", sounds},
+        {"sounds", recorded_sounds_json()},
     };
 }
 

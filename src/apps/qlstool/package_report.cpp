@@ -4,6 +4,7 @@
 #include "package/package_paths.h"
 #include "package/sections.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/headless_report.h"
 #include "platform/headless/sha256.h"
 #include "text/cp932.h"
 
@@ -39,10 +40,6 @@ nlohmann::json package_report(bool ok) {
                           {"length", e.length},
                           {"sha256", inside ? sha256_hex(buffer + e.offset, e.length) : ""}});
     }
-    json messages = json::array();
-    for (const RecordedMessage& m : headless.messages) {
-        messages.push_back({{"caption", m.caption}, {"text", m.text}});
-    }
     const SectionCounters& c = loader.counters;
     return {{"ok", ok},
             {"package_name", path_to_utf8(loader.package_name)},
@@ -59,5 +56,5 @@ nlohmann::json package_report(bool ok) {
             {"sounds", sounds},
             {"buffer_sha256", sha256_hex(buffer, static_cast<size_t>(fill))},
             {"words", loader.script_words},
-            {"messages", messages}};
+            {"messages", recorded_messages_json()}};
 }

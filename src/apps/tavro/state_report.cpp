@@ -8,6 +8,7 @@
 #include "package/package_paths.h"
 #include "picture/frame_buffer.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/headless_report.h"
 #include "platform/headless/sha256.h"
 #include "shell/shell.h"
 #include "sound/sound.h"
@@ -56,18 +57,6 @@ const char* cursor_name(CursorShape shape) {
 }  // namespace
 
 json player_state() {
-    json messages = json::array();
-    for (const RecordedMessage& m : headless.messages)
-        messages.push_back({{"caption", m.caption}, {"text", m.text}});
-    json sounds = json::array();
-    for (const RecordedSound& s : headless.sounds) {
-        sounds.push_back({{"at_ms", s.at_ms},
-                          {"channel", s.channel},
-                          {"length", s.length},
-                          {"rate", s.rate},
-                          {"loop", s.loop},
-                          {"sha256", s.sha256}});
-    }
     json views = json::array();
     for (const View& v : video.views)
         views.push_back({v.src_x, v.src_y, v.width, v.height, v.dst_x, v.dst_y});
@@ -85,14 +74,14 @@ json player_state() {
         {"package_name", path_to_utf8(loader.package_name)},
         {"stopped", interpreter.stopped},
         {"window_title", headless.window_title},
-        {"messages", messages},
+        {"messages", recorded_messages_json()},
         {"frame_sha256",
          frame_buffer ? sha256_hex(frame_buffer, FB_BYTES) : sha256_hex(nullptr, 0)},
         {"screen_palette", palette},
         {"views", views},
         {"screen_mode", video.screen_mode},
         {"clear_request", video.clear_request},
-        {"sounds", sounds},
+        {"sounds", recorded_sounds_json()},
         {"pending", pending},
         {"settings", settings_json()},
         {"menu_checks", checks},
