@@ -1,6 +1,7 @@
 #include "video/fullscreen_copy.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "picture/frame_buffer.h"
 #include "platform/platform.h"
@@ -20,24 +21,34 @@ void aligned_start(int pitch, int64_t linear, int64_t* row, int64_t* column) {
 }
 
 // One source row of `width` pixels from linear offset `from`, each written
-// `scale` times across and down, at (row, column) of the surface.
+// `scale` times across and down, at (row, column) of the surface. Only the
+// source pixels inside the buffer whose copies land on the screen are taken.
 void put_row(uint8_t* surface, int pitch, int64_t row, int64_t column, const uint8_t* source,
              uint32_t source_bytes, int64_t from, int64_t width, int scale) {
-    // Source pixels inside the buffer and destination columns on the screen.
-    int64_t first = std::max<int64_t>({0, -from, floor_div(-column, scale)});
-    int64_t last = std::min<int64_t>({width, int64_t{source_bytes} - from,
-                                      floor_div(FULLSCREEN_WIDTH - column + scale - 1, scale)});
+    const int64_t first = std::max<int64_t>({0, -from, floor_div(-column, scale)});
+    const int64_t last =
+        std::min<int64_t>({width, int64_t{source_bytes} - from,
+                           floor_div(FULLSCREEN_WIDTH - column + scale - 1, scale)});
+    if (first >= last) return;
+    const uint8_t* in = source + from;
     for (int dy = 0; dy < scale; ++dy) {
         const int64_t y = row + dy;
         if (y < 0 || y >= FULLSCREEN_HEIGHT) continue;
         uint8_t* out = surface + y * pitch;
-        for (int64_t c = first; c < last; ++c) {
-            const uint8_t v = source[from + c];
-            for (int dx = 0; dx < scale; ++dx) {
-                const int64_t x = column + c * scale + dx;
-                if (x >= 0 && x < FULLSCREEN_WIDTH) out[x] = v;
-            }
+        if (scale == 1) {
+            std::memcpy(out + column + first, in + first, static_cast<size_t>(last - first));
+            continue;
         }
+        // The first and last pixel may be half on the screen; the rest are
+        // whole pairs.
+        int64_t c = first;
+        if (column + 2 * c < 0) out[column + 2 * c + 1] = in[c], ++c;
+        int64_t end = last;
+        const bool half_last = column + 2 * (end - 1) + 1 >= FULLSCREEN_WIDTH;
+        if (half_last && end > c) --end;
+        uint8_t* pair = out + column + 2 * c;
+        for (; c < end; ++c, pair += 2) pair[0] = pair[1] = in[c];
+        if (half_last && end < last) out[column + 2 * end] = in[end];
     }
 }
 

@@ -104,20 +104,34 @@ void headless_blit_indexed(const uint8_t* pixels, int pitch, int rows, const Rgb
     if (!pixels || !colours || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || pitch <= 0) return;
     std::copy(colours, colours + 256, headless.screen_palette.begin());
     const int cw = win().client_width, ch = win().client_height;
-    const int i0 = std::max(0, -dx), i1 = std::min(dw, cw - dx);
-    const int j0 = std::max(0, -dy), j1 = std::min(dh, ch - dy);
-    for (int j = j0; j < j1; ++j) {
-        const int64_t y = int64_t{sy} + int64_t{j} * sh / dh;
+    const int64_t i0 = std::max<int64_t>(0, -int64_t{dx}),
+                  i1 = std::min<int64_t>(dw, int64_t{cw} - dx);
+    const int64_t j0 = std::max<int64_t>(0, -int64_t{dy}),
+                  j1 = std::min<int64_t>(dh, int64_t{ch} - dy);
+    if (i0 >= i1 || j0 >= j1) return;
+    // The source column of every destination column, once per blit; they
+    // rise with the column, so those inside the picture are one stretch.
+    static std::vector<int32_t> columns;
+    columns.clear();
+    int64_t first = i1;
+    for (int64_t i = i0; i < i1; ++i) {
+        const int64_t x = int64_t{sx} + i * sw / dw;
+        if (x < 0) continue;
+        if (x >= pitch) break;
+        if (first == i1) first = i;
+        columns.push_back(static_cast<int32_t>(x));
+    }
+    for (int64_t j = j0; j < j1; ++j) {
+        const int64_t y = int64_t{sy} + j * sh / dh;
         if (y < 0 || y >= rows) continue;
         const uint8_t* row = pixels + y * pitch;
-        uint8_t* out = win().client.data() + (static_cast<size_t>(dy + j) * cw + dx) * 3;
-        for (int i = i0; i < i1; ++i) {
-            const int64_t x = int64_t{sx} + int64_t{i} * sw / dw;
-            if (x < 0 || x >= pitch) continue;
+        uint8_t* out = win().client.data() + (static_cast<size_t>(dy + j) * cw + dx + first) * 3;
+        for (int32_t x : columns) {
             const Rgb& c = colours[row[x]];
-            out[3 * i] = c.r;
-            out[3 * i + 1] = c.g;
-            out[3 * i + 2] = c.b;
+            out[0] = c.r;
+            out[1] = c.g;
+            out[2] = c.b;
+            out += 3;
         }
     }
 }
