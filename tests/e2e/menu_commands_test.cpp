@@ -383,12 +383,16 @@ TEST_F(MenuCommands, UseSystemPalTogglesItsSettingAndCheckMark) {
     }
 }
 
+// The id is compared whole: a word whose low half names a command (0x10065
+// is Quit's 101, 0x100A1 CMD_PAUSE's 161) is no command.
 TEST_F(MenuCommands, UnknownCommandIdsDoNothing) {
     package("forever.qls", SECONDS_FOREVER);
     const PlayResult r = play_with(DIB, "forever.qls",
                                    "500 command 0\n600 command 102\n700 command 224\n"
-                                   "800 command 65536\n1500 close\n");
+                                   "800 command 65536\n900 command 0x10065\n"
+                                   "1000 command 0x100A1\n1500 close\n");
     ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.state["clock_ms"], 1500);
     EXPECT_FALSE(r.state["stopped"]);
     EXPECT_EQ(r.variable(0), 1);
     EXPECT_TRUE(r.texts().empty());

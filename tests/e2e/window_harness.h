@@ -8,6 +8,7 @@
 #include <png.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -123,7 +124,8 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = fs::path(::testing::TempDir()) /
-              test_name(std::string("window_") + info->test_suite_name() + "_" + info->name());
+              test_name(std::string("window_") + info->test_suite_name() + "_" + info->name() +
+                        "_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "program");
         fs::create_directories(dir / "config");

@@ -178,7 +178,7 @@ TEST_P(Activate, StopsOnlyAFullScreenScript) {
     package("forever.qls", SECONDS_FOREVER);
     package("next.qls", ONE_SECOND);
     const PlayResult r = play_with(*c.driver, "forever.qls next.qls",
-                                   "2500 activate\n3500 deactivate\n4500 close\n");
+                                   "2000 deactivate\n2500 activate\n3500 deactivate\n4500 close\n");
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.state["package_name"], "forever.qls");
     EXPECT_EQ(r.pending(), std::vector<std::string>{"next.qls"});

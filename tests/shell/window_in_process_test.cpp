@@ -6,6 +6,7 @@
 // A run goes in phases: each `close` in the event script ends one.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -39,7 +40,8 @@ protected:
     void SetUp() override {
         dir = fs::path(::testing::TempDir()) /
               test_name(std::string("window_in_process_") +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                        std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "program");
         fs::create_directories(dir / "config");
