@@ -154,7 +154,9 @@ TEST_F(QueueHandover, ForcedLoopRestartsTheScript) {
     };
     for (const Case& c : {Case{"-LP", "", "shows.qls", 5}, Case{"", "", "next.qls", 1},
                           Case{"", "200 command 164\n", "shows.qls", 5},
-                          Case{"-LP", "1200 command 164\n", "next.qls", 3}}) {
+                          Case{"-LP", "1200 command 164\n", "next.qls", 3},
+                          // Escape ends a looping script the normal way.
+                          Case{"-LP", "700 key-down 27\n", "next.qls", 2}}) {
         const PlayResult r = play_with(DIB, std::string(c.switches) + " shows.qls next.qls",
                                        std::string(c.events) + "2200 close\n");
         ASSERT_EQ(r.status, 0) << c.switches << c.events;

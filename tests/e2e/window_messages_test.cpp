@@ -401,6 +401,24 @@ INSTANTIATE_TEST_SUITE_P(Times, ThreeDrops,
                                               std::to_string(info.param.close_ms));
                          });
 
+// While stopped a drop opens only the head of the queue, once: a head that
+// fails to load is dropped and the next name waits; a name queued before
+// opens ahead of the new ones.
+TEST_F(WindowMessages, ADropWhileStoppedOpensTheHeadOnce) {
+    package("b.qls", SECONDS_FOREVER);
+    package("bad.qls", "jmp99\\");
+    package("next.qls", SECONDS_FOREVER);
+    const PlayResult failed = play_with(DIB, "", "300 drop missing.qls b.qls\n600 close\n");
+    EXPECT_EQ(failed.texts(), V{"Cannot open input file (missing.qls)\n"});
+    EXPECT_TRUE(failed.state["stopped"]);
+    EXPECT_EQ(failed.pending(), V{"b.qls"});
+
+    const PlayResult queued = play_with(DIB, "bad.qls next.qls", "300 drop b.qls\n600 close\n");
+    EXPECT_FALSE(queued.state["stopped"]);
+    EXPECT_EQ(queued.state["package_name"], "next.qls");
+    EXPECT_EQ(queued.pending(), V{"b.qls"});
+}
+
 // A full-screen script's dropped file waits, then opens when it ends.
 TEST_F(WindowMessages, DroppedFileWaitsForTheFullScreenScriptToEnd) {
     package("one.qls", ONE_SECOND);
