@@ -44,7 +44,11 @@ struct Reader {
 
 const uint8_t* nak_find_entry(std::string_view name, int kind, int n, uint16_t* first,
                               uint16_t* length, size_t* size) {
-    const std::span<const uint8_t> data = find_resource(name);
+    return nak_find_in(find_resource(name), kind, n, first, length, size);
+}
+
+const uint8_t* nak_find_in(std::span<const uint8_t> data, int kind, int n, uint16_t* first,
+                           uint16_t* length, size_t* size) {
     if (data.size() < 3 || data[0] != 'N' || data[1] != 'A' || data[2] != 'K') return nullptr;
     Reader in{data};
     uint16_t w;
@@ -107,11 +111,12 @@ bool make_title_bitmap(std::string_view picture_name, int picture_n, std::string
 }
 
 void show_title() {
-    if (titles.title_choice_shown != -1 && titles.title_choice_shown != settings.MENUTYPE) {
+    // A choice stands until MENUTYPE changes. Whether one was made is told by
+    // the index, not by the MENUTYPE it was made for: that may be -1 itself.
+    if (titles.title_index != -1 && titles.title_choice_shown != settings.MENUTYPE) {
         titles.title_palette = false;
         titles.title_index = -1;
     }
-    if (titles.title_choice_shown == -1) titles.title_index = -1;
     if (titles.title_index == -1) {
         titles.title_choice_shown = settings.MENUTYPE;
         titles.title_index = settings.MENUTYPE == 1   ? 0

@@ -5,13 +5,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "picture/palette.h"
 
 struct TitleState {
     int title_choice_shown = -1;  // the MENUTYPE the current title was chosen for
-    int title_index = -1;         // 0 or 1, the title shown
+    int title_index = -1;         // 0 or 1, the title shown; -1 before a choice
     bool title_palette = false;   // the title's palette exists
     std::array<Rgb, 256> title_colours{};
 };
@@ -28,6 +29,10 @@ void show_title();
 // stream length, or what is left of the resource after a palette's address).
 const uint8_t* nak_find_entry(std::string_view name, int kind, int n, uint16_t* first,
                               uint16_t* length, size_t* size = nullptr);
+
+// The same lookup in the bytes of a container.
+const uint8_t* nak_find_in(std::span<const uint8_t> data, int kind, int n, uint16_t* first,
+                           uint16_t* length, size_t* size = nullptr);
 
 // The 256 colours of palette entry `n` of the container: the data's bytes
 // 3i, 3i + 1, 3i + 2 for entry i. False when there is no such entry.

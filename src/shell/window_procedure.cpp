@@ -72,6 +72,9 @@ void paint_window(bool erase) {
 }
 
 void window_procedure(const Message& m) {
+    // Once the window is to close it is as good as destroyed: what a message
+    // pump inside an operation still takes from the queue no longer reaches it.
+    if (shell.close_requested) return;
     switch (m.kind) {
         case MessageKind::PAINT:
             paint_window(m.code != 0);
