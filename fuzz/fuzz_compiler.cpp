@@ -1,10 +1,17 @@
 // Compiles arbitrary bytes as a script. A successful compile must decode
-// instruction by instruction up to its end word, and every link must join
-// instructions of the right kinds.
+// instruction by instruction up to its end word, every link must join
+// instructions of the right kinds, and its disassembly must compile to the
+// same words, labels and title. The author's report of every error and warning is
+// made (it reads the text around the offsets it names).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "authoring/script_diagnostics.h"
 #include "compiler/compiler.h"
 #include "compiler/disassemble.h"
 #include "compiler/keyword_table.h"
@@ -49,14 +56,43 @@ void check_program() {
     }
 }
 
+// Compiles `text` (zero padding after it, as a load has) into the area.
+int compile_bytes(const uint8_t* data, size_t size) {
+    static std::vector<uint8_t> text;
+    text.assign(data, data + size);
+    text.resize(size + 15, 0);
+    set_text_cursor(text.data(), size);
+    return compile_script();
+}
+
+void check_round_trip() {
+    const std::vector<uint32_t> words(word_code.begin(),
+                                      word_code.begin() + compiler.write_position);
+    const LabelTable labels = label_table;
+    const std::optional<std::string> title = compiler.window_title;
+    const std::string source = disassemble(words.data(), words.size(), labels, title);
+    check(compile_bytes(reinterpret_cast<const uint8_t*>(source.data()), source.size()) == 1);
+    check(compiler.write_position == words.size() &&
+          std::equal(words.begin(), words.end(), word_code.begin()));
+    check(label_table.count == labels.count && compiler.window_title == title);
+    for (int i = 0; i < labels.count; ++i)
+        check(label_table.entries[i].number == labels.entries[i].number &&
+              label_table.entries[i].position == labels.entries[i].position);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     headless.echo_messages = false;
     headless.messages.clear();
-    std::vector<uint8_t> text(data, data + size);
-    text.resize(size + 15, 0);
-    set_text_cursor(text.data(), size);
-    if (compile_script()) check_program();
+    compiler.note_warnings = true;
+    const int ok = compile_bytes(data, size);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const ScriptReport report = script_report("fuzz", text, ok != 0, false);
+    check(report.failed == !ok);
+    if (ok) {
+        check_program();
+        check_round_trip();
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 // any background.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -16,3 +17,7 @@ struct CgEncodeError : std::runtime_error {
 };
 
 std::vector<uint8_t> cg_encode(const IndexedImage& image, uint16_t param);
+
+// The longest picture stream a package can hold: its record keeps the
+// length in 16 bits.
+constexpr size_t CG_STREAM_LIMIT = 65535;

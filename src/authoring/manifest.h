@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 #include "authoring/package_writer.h"
@@ -17,7 +18,9 @@ struct ManifestError : std::runtime_error {
 PackageImage image_from_manifest(const nlohmann::json& manifest, const std::filesystem::path& base);
 
 struct UnpackOptions {
-    int palette = 0;        // palette number used for the pictures' PNGs
+    // Palette number used for the pictures' PNGs; none: palette 0 if the
+    // package has one, else a grey ramp (a palette asked for must exist).
+    std::optional<int> palette;
     uint32_t rate = 16540;  // sample rate written into the WAV files
 };
 

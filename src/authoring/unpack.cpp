@@ -100,9 +100,10 @@ PictureFile picture_image(const Bytes& stream, const std::array<uint8_t, 768>& p
     return out;
 }
 
-// The colours of palette `number` as a load without options numbers them.
-std::array<uint8_t, 768> chosen_palette(const PackageImage& image, int number) {
-    std::array<uint8_t, 768> rgb{};
+// The colours of palette `number` as a load without options numbers them,
+// or nothing when the package has no such palette.
+std::optional<std::array<uint8_t, 768>> chosen_palette(const PackageImage& image, int number) {
+    std::optional<std::array<uint8_t, 768>> found;
     int32_t next = 0;
     static const std::regex pal_directive(R"(\\pal(-?[0-9]{1,9}).*)");
     for (const SectionLine& line : image.lines) {
@@ -117,13 +118,20 @@ std::array<uint8_t, 768> chosen_palette(const PackageImage& image, int number) {
         for (const NakRecord& r : *records) {
             if (r.kind != NakRecord::PALETTE) continue;
             if (next++ != number) continue;
-            rgb.fill(0);
+            std::array<uint8_t, 768>& rgb = found.emplace();
             for (size_t k = 0; k < r.data.size() && r.first * 3 + k < rgb.size(); ++k) {
                 rgb[r.first * 3 + k] = r.data[k];
             }
         }
     }
-    return rgb;
+    return found;
+}
+
+// A palette for a package without one, so that its pictures still show.
+std::array<uint8_t, 768> grey_ramp() {
+    std::array<uint8_t, 768> grey{};
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(i / 3);
+    return grey;
 }
 
 std::string tag(size_t section, size_t record) {
@@ -136,9 +144,15 @@ std::string tag(size_t section, size_t record) {
 
 UnpackReport unpack_image(const PackageImage& image, const std::filesystem::path& dir,
                           const UnpackOptions& options) {
-    std::filesystem::create_directories(dir);
     UnpackReport report;
-    std::array<uint8_t, 768> palette = chosen_palette(image, options.palette);
+    // The pictures' palette: the one asked for, which must exist, or palette
+    // 0, or a grey ramp that a warning names.
+    const std::optional<std::array<uint8_t, 768>> chosen =
+        chosen_palette(image, options.palette.value_or(0));
+    if (!chosen && options.palette)
+        throw ManifestError("the package has no palette " + std::to_string(*options.palette));
+    const std::array<uint8_t, 768> palette = chosen.value_or(grey_ramp());
+    std::filesystem::create_directories(dir);
     json sections = json::array();
     static const std::regex directive(R"(\\(cg|pcm|pal)(-?[0-9]+))");
     for (size_t k = 0; k < image.lines.size(); ++k) {
@@ -176,6 +190,9 @@ UnpackReport unpack_image(const PackageImage& image, const std::filesystem::path
                 std::string cg = "pic-" + tag(k, r) + ".cg";
                 std::string png = "pic-" + tag(k, r) + ".png";
                 write_bytes(dir / cg, rec.data);
+                if (!chosen && report.pictures == 0)
+                    report.warnings.push_back(
+                        "the package has no palette 0: the pictures' PNGs show a grey ramp");
                 PictureFile pic = picture_image(rec.data, palette);
                 write_indexed_png((dir / png).string(), pic.image);
                 json out = {{"type", rec.type}};

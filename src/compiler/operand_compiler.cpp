@@ -1,6 +1,8 @@
 // Operands: a plain number, or one expression form (variable reference with
 // optional multiplier and offset, key test, input option, timer, random
 // number, sound status, system value).
+#include <algorithm>
+
 #include "compiler/compiler.h"
 
 namespace {
@@ -55,7 +57,7 @@ uint32_t read_variable_number() {
     int32_t n = read_number();
     if (n < 0 || n >= VARIABLE_COUNT) {
         text_cursor.pos = start;
-        report_syntax_error();
+        report_syntax_error(SyntaxCause::VARIABLE_RANGE);
     }
     return static_cast<uint32_t>(n);
 }
@@ -64,7 +66,7 @@ uint32_t read_variable_number() {
 // rejected at that character.
 uint32_t read_option_letter() {
     uint8_t c = text_cursor.at();
-    if (!is_lower(c)) report_syntax_error();
+    if (!is_lower(c)) report_syntax_error(SyntaxCause::OPTION_LETTER);
     text_cursor.advance();
     return c - 'a';
 }
@@ -77,26 +79,27 @@ int compile_variable_reference() {
         text_cursor.advance();
         indirect = VAR_INDIRECT;
     }
-    if (!is_number_start(text_cursor.at())) report_syntax_error();
+    if (!is_number_start(text_cursor.at())) report_syntax_error(SyntaxCause::VARIABLE_NUMBER);
     write_word(read_variable_number() + indirect);
     if (text_cursor.at() == '*') {
         text_cursor.advance();
-        if (!is_number_start(text_cursor.at())) report_syntax_error();
-        write_word(static_cast<uint32_t>(read_number()));
+        if (!is_number_start(text_cursor.at())) report_syntax_error(SyntaxCause::MULTIPLIER_NUMBER);
+        write_word(static_cast<uint32_t>(read_value()));
         word_code[head] += VAR_SCALED;
     }
     if (text_cursor.at() == '+') {
         text_cursor.advance();
-        if (!is_number_start(text_cursor.at())) report_syntax_error();
-        write_word(static_cast<uint32_t>(read_number()));
+        if (!is_number_start(text_cursor.at())) report_syntax_error(SyntaxCause::OFFSET_NUMBER);
+        write_word(static_cast<uint32_t>(read_value()));
         word_code[head] += VAR_OFFSET;
     } else if (text_cursor.at() == '-') {
         text_cursor.advance();
-        if (!is_digit(text_cursor.at())) report_syntax_error();
-        write_word(0u - static_cast<uint32_t>(read_number()));
+        if (!is_digit(text_cursor.at())) report_syntax_error(SyntaxCause::OFFSET_NUMBER);
+        write_word(0u - static_cast<uint32_t>(read_value(true)));
         word_code[head] += VAR_OFFSET;
     }
-    if (!ends_variable_reference(text_cursor.at())) report_syntax_error();
+    if (!ends_variable_reference(text_cursor.at()))
+        report_syntax_error(SyntaxCause::AFTER_VARIABLE);
     return 1;
 }
 
@@ -128,10 +131,35 @@ void compile_option_test() {
 
 }  // namespace
 
+int32_t read_value(bool negated) {
+    if (!compiler.note_warnings) return read_number();
+    TextCursor number = text_cursor;
+    const int32_t value = read_number();
+    // The digits once more, for the tools: their value before it wrapped,
+    // held just above 2^32 once it is beyond.
+    const size_t at = number.offset() - (negated ? 1 : 0);
+    bool negative = negated;
+    if (number.at() == '-') {
+        negative = !negative;
+        number.advance();
+    }
+    uint64_t magnitude = 0;
+    for (uint8_t c = number.at(); is_digit(c) && number.pos < text_cursor.pos; c = number.at()) {
+        magnitude = std::min<uint64_t>(magnitude * 10 + (c - '0'), uint64_t{1} << 33);
+        number.advance();
+    }
+    if (magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu)) {
+        const uint32_t bits = static_cast<uint32_t>(value);
+        compiler.warnings.push_back(
+            {WarningCause::NUMBER_WRAPS, at, static_cast<int32_t>(negated ? 0u - bits : bits)});
+    }
+    return value;
+}
+
 int compile_operand() {
     uint8_t c = text_cursor.at();
     if (is_number_start(c)) {
-        write_word(static_cast<uint32_t>(read_number()));
+        write_word(static_cast<uint32_t>(read_value()));
         return 0;
     }
     switch (c) {
@@ -150,7 +178,7 @@ int compile_operand() {
         case 'R':
             text_cursor.advance();
             write_word(EXPR_RANDOM);
-            write_word(static_cast<uint32_t>(read_number()));
+            write_word(static_cast<uint32_t>(read_value()));
             return 1;
         case 'P':
             text_cursor.advance();
@@ -159,9 +187,10 @@ int compile_operand() {
         case 'F':
             write_word(EXPR_SYSTEM_VALUE);
             text_cursor.advance();
-            write_word(static_cast<uint32_t>(read_number()));
+            write_word(static_cast<uint32_t>(read_value()));
             return 1;
         default:
-            report_syntax_error();
+            report_syntax_error(c == ' ' || c == '\t' ? SyntaxCause::BLANK_AFTER_COMMA
+                                                      : SyntaxCause::BAD_OPERAND);
     }
 }

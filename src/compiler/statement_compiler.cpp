@@ -40,6 +40,10 @@ bool matches_before_letter(int n) {
     return n == 0 || n == 10 || n == 17 || n == 25;
 }
 
+bool at_text_end() {
+    return text_cursor.pos >= text_cursor.end;
+}
+
 // The first keyword in table order that equals the text at the cursor and is
 // not directly followed by a lower-case letter (except the four above).
 int match_keyword() {
@@ -54,11 +58,7 @@ int match_keyword() {
             continue;
         return n;
     }
-    report_syntax_error();
-}
-
-bool at_text_end() {
-    return text_cursor.pos >= text_cursor.end;
+    report_syntax_error(at_text_end() ? SyntaxCause::MISSING_END : SyntaxCause::UNKNOWN_KEYWORD);
 }
 
 // "; title=..." sets the window title; any other comment runs to the LF,
@@ -93,22 +93,41 @@ void compile_comment() {
         compiler.window_title = "TAVRO " + line + (comma != std::string::npos ? ")" : "");
 }
 
+void note_label_twice(int32_t number, size_t at) {
+    for (int i = 0; i < label_table.count; ++i) {
+        if (label_table.entries[i].number != number) continue;
+        compiler.warnings.push_back(
+            {WarningCause::LABEL_TWICE, at, number, compiler.label_offsets[i]});
+        return;
+    }
+}
+
 void compile_label() {
     uint8_t c = text_cursor.at();
-    if (!is_digit(c) && c != '-') report_syntax_error();
-    if (label_table.count >= LABEL_CAPACITY) report_syntax_error();
-    int32_t number = read_number();
+    if (!is_digit(c) && c != '-') report_syntax_error(SyntaxCause::LABEL_NUMBER);
+    if (label_table.count >= LABEL_CAPACITY) report_syntax_error(SyntaxCause::TOO_MANY_LABELS);
+    int32_t number = read_value();
+    if (compiler.note_warnings) note_label_twice(number, compiler.statement_offset);
+    compiler.label_offsets[label_table.count] = static_cast<uint32_t>(compiler.statement_offset);
     label_table.entries[label_table.count++] = {number, compiler.write_position};
     compiler.previous_statement = NO_STATEMENT;
 }
 
-void register_block(BlockTable& table) {
+void register_block(BlockTable& table, SyntaxCause full) {
+    table.text_offsets[table.count] = static_cast<uint32_t>(compiler.statement_offset);
     table.entries[table.count++] = compiler.write_position;
-    if (table.count >= BLOCK_TABLE_CAPACITY) report_syntax_error();
+    if (table.count >= BLOCK_TABLE_CAPACITY) report_syntax_error(full);
 }
 
 bool operands_present(uint8_t c) {
     return is_digit(c) || (c >= 'A' && c <= 'Z') || c == '-' || c == '@';
+}
+
+// Blanks at the cursor, and then what would begin an operand.
+bool blank_before_operand() {
+    ptrdiff_t k = 0;
+    while (text_cursor.at(k) == ' ' || text_cursor.at(k) == '\t') ++k;
+    return k > 0 && operands_present(text_cursor.at(k));
 }
 
 void compile_instruction(uint32_t opcode) {
@@ -118,9 +137,9 @@ void compile_instruction(uint32_t opcode) {
         return;
     }
     if (opcode < 16)
-        register_block(compiler.BracketTable);
+        register_block(compiler.BracketTable, SyntaxCause::TOO_MANY_LOOPS);
     else if (opcode < 32)
-        register_block(compiler.BraceTable);
+        register_block(compiler.BraceTable, SyntaxCause::TOO_MANY_BLOCKS);
 
     const int max = max_operands_of_opcode(opcode);
     const int min = min_operands_of_opcode(opcode);
@@ -132,24 +151,39 @@ void compile_instruction(uint32_t opcode) {
 
     uint32_t flags = 0;
     int given = 0;
+    // The label of a jump is looked up only when it runs; the tools are told
+    // of a plain number that no `#` defines, once all labels are known.
+    const bool note_label = compiler.note_warnings && is_jump_opcode(opcode);
+    CodePosition label_word = 0;
+    size_t label_offset = 0;
     if (operands_present(text_cursor.at())) {
         for (;;) {
             const CodePosition start = compiler.write_position;
+            if (note_label && given == max - 1) {
+                label_word = start;
+                label_offset = text_cursor.offset();
+            }
             const int expression = compile_operand();
             // A loop count must be one word the interpreter can read as a
             // value, and the operand word of `]` becomes the loop counter.
-            if (expression && ((opcode == OP_LOOP_COUNTED && compiler.write_position - start > 1) ||
-                               opcode == OP_LOOP_END))
-                report_syntax_error();
+            if (expression && opcode == OP_LOOP_COUNTED && compiler.write_position - start > 1)
+                report_syntax_error(SyntaxCause::LOOP_COUNT_FORM);
+            if (expression && opcode == OP_LOOP_END)
+                report_syntax_error(SyntaxCause::LOOP_END_FORM);
             if (expression && given < 32) flags |= 1u << given;
             ++given;
             if (text_cursor.at() != ',') break;
             text_cursor.advance();
         }
     } else if (min != 0) {
-        report_syntax_error();
+        report_syntax_error(blank_before_operand() ? SyntaxCause::BLANK_AFTER_KEYWORD
+                                                   : SyntaxCause::TOO_FEW_OPERANDS);
     }
-    if (given < min || given > max) report_syntax_error();
+    if (given < min) report_syntax_error(SyntaxCause::TOO_FEW_OPERANDS, given);
+    if (given > max) report_syntax_error(SyntaxCause::TOO_MANY_OPERANDS, given);
+    if (note_label && !((flags >> (max - 1)) & 1))
+        compiler.warnings.push_back({WarningCause::UNDEFINED_LABEL, label_offset,
+                                     static_cast<int32_t>(word_code[label_word])});
     for (; given < max; ++given) write_word(0);
 
     if (max > 8) {
@@ -164,7 +198,8 @@ void compile_instruction(uint32_t opcode) {
 }  // namespace
 
 void write_word(uint32_t word) {
-    if (compiler.write_position >= WORD_CODE_WORDS) report_syntax_error();
+    if (compiler.write_position >= WORD_CODE_WORDS)
+        report_syntax_error(SyntaxCause::CODE_AREA_FULL);
     word_code[compiler.write_position++] = word;
 }
 
@@ -174,10 +209,13 @@ void compile_statements() {
         for (uint8_t c = text_cursor.at();
              c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ':'; c = text_cursor.at())
             text_cursor.advance();
+        compiler.statement_keyword = -1;
+        compiler.statement_offset = text_cursor.offset();
         if (compiler.previous_statement == OP_ELSE && text_cursor.at() != '{' &&
             text_cursor.at() != ';')
-            report_syntax_error();
+            report_syntax_error(SyntaxCause::ELSE_WITHOUT_BLOCK);
         const int keyword = match_keyword();
+        compiler.statement_keyword = keyword;
         text_cursor.advance(KEYWORD_TEXTS[keyword].size());
         switch (keyword) {
             case KEYWORD_COMMENT:

@@ -75,6 +75,12 @@ enum : uint32_t {
 // Opcodes below this carry a LinkSlot after the instruction word.
 constexpr uint32_t LINKED_OPCODE_LIMIT = 0x18;
 
+// The jmp and call groups, whose last operand is a label number.
+inline bool is_jump_opcode(uint32_t opcode) {
+    return (opcode >= OP_JMP_FIRST && opcode <= OP_JMP) ||
+           (opcode >= OP_CALL_FIRST && opcode <= OP_CALL);
+}
+
 // Expression head words and their flag bits.
 enum : uint32_t {
     VAR_NUMBER_MASK = 0x3FF,

@@ -12,6 +12,7 @@
 #include "authoring/png_io.h"
 #include "authoring/wav.h"
 #include "support/run_tool.h"
+#include "support/run_tool_streams.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -160,6 +161,73 @@ TEST_P(PackRoundTrip, PacksLoadsUnpacksAndPacksAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PackRoundTrip, ::testing::Values("qls", "plain"));
+
+// The script is compiled as the player would: a syntax error refuses the
+// package at the script's line and column (as the author wrote it, UTF-8),
+// a warning is shown, and -Werror makes it refuse.
+TEST(Pack, ChecksTheScript) {
+    fs::path dir = fs::temp_directory_path() / ("tavro_pack_script_" + std::to_string(getpid()));
+    fs::create_directories(dir / "src");
+    write_text(dir / "src/m.json", R"({"script": "main.txt"})");
+    const std::string pack =
+        "pack '" + (dir / "src/m.json").string() + "' --out '" + (dir / "p.qls").string() + "'";
+    const std::string script = (dir / "src/main.txt").string();
+
+    write_text(dir / "src/main.txt", "t1\n; title=あ\r  pal 1\n\\\n");
+    ToolStreams bad = run_qlstool_streams(pack);
+    EXPECT_EQ(bad.status, 1);
+    const std::string error = script +
+                              ":2:16: error: a blank after `pal`: operands follow the keyword "
+                              "directly, as in `pal1`";
+    EXPECT_EQ(json::parse(bad.out)["error"], error);
+    EXPECT_EQ(bad.err,
+              error + "\n; title=あ   pal 1\n                ^\n");  // あ is two columns wide
+    EXPECT_FALSE(fs::exists(dir / "p.qls"));
+
+    write_text(dir / "src/main.txt", "jmp9\n\\\n");
+    ToolStreams warned = run_qlstool_streams(pack);
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_NE(warned.err.find(script + ":1:4: warning: no `#9` defines label 9"), std::string::npos)
+        << warned.err;
+    fs::remove(dir / "p.qls");
+    ToolStreams strict = run_qlstool_streams(pack + " -Werror");
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(json::parse(strict.out)["error"].get<std::string>().find(":1:4: error: "),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "p.qls"));
+    fs::remove_all(dir);
+}
+
+// unpack --palette N needs palette N; without --palette a package that has
+// no palette 0 gives its pictures a grey ramp and says so.
+TEST(Unpack, ThePicturesPaletteMustExist) {
+    fs::path dir = fs::temp_directory_path() / ("tavro_unpack_pal_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    write_indexed_png((dir / "hero.png").string(), image(9, 5, 16, -1));
+    write_text(dir / "main.txt", "\\\n");
+    write_text(dir / "m.json", R"({"script": "main.txt", "sections": [{"name": "g.nak", "nak": [
+        {"picture": "hero.png"}]}]})");
+    const std::string qls = "'" + (dir / "p.qls").string() + "'";
+    ASSERT_EQ(run_qlstool("pack '" + (dir / "m.json").string() + "' --out " + qls).status, 0);
+
+    ToolResult asked =
+        run_qlstool("unpack --json " + qls + " --out '" + (dir / "a").string() + "' --palette 0");
+    EXPECT_EQ(asked.status, 1);
+    EXPECT_NE(asked.json["error"].get<std::string>().find("the package has no palette 0"),
+              std::string::npos)
+        << asked.out;
+    EXPECT_FALSE(fs::exists(dir / "a/manifest.json"));
+
+    ToolResult plain =
+        run_qlstool("unpack --json " + qls + " --out '" + (dir / "b").string() + "'");
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    EXPECT_EQ(plain.json["warnings"],
+              json::array({"the package has no palette 0: the pictures' PNGs show a grey ramp"}));
+    const IndexedImage hero = read_indexed_png((dir / "b/pic-000-00.png").string());
+    EXPECT_EQ(hero.palette[3 * 7], 7);
+    EXPECT_EQ(hero.palette[3 * 7 + 2], 7);
+    fs::remove_all(dir);
+}
 
 TEST(Pack, RefusesBadManifests) {
     fs::path dir = fs::temp_directory_path() / ("tavro_pack_bad_" + std::to_string(getpid()));

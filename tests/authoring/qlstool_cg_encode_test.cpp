@@ -9,6 +9,7 @@
 #include "authoring/png_io.h"
 #include "picture/cg.h"
 #include "picture/frame_buffer.h"
+#include "support/run_tool.h"
 
 namespace {
 
@@ -57,6 +58,14 @@ TEST(QlstoolCgEncode, EncodesAndShowsAPicture) {
     write_indexed_png((dir / "big.png").string(), big);
     EXPECT_EQ(run("cg-encode " + (dir / "big.png").string() + " --out " + cg), 1);
     EXPECT_EQ(run("cg-encode " + in), 2);
+    // A stream longer than a package can hold is refused, naming its size.
+    const std::string photo = std::string(TAVRO_FIXTURES_DIR) + "/pictures/rose_640x600.png";
+    ToolResult long_stream = run_qlstool("cg-encode --json " + photo + " --out " + cg);
+    EXPECT_EQ(long_stream.status, 1);
+    EXPECT_EQ(long_stream.json["error"],
+              photo +
+                  ": the CG stream would be 204373 bytes; a package holds a picture stream of "
+                  "at most 65,535 bytes");
     EXPECT_EQ(run("cg-show " + cg + " --palette " + cg + " --out " + shown), 1);
     std::filesystem::remove_all(dir);
 }

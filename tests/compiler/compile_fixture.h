@@ -1,5 +1,6 @@
 // Compiles a script text as a package load would (text followed by 15 zero
-// bytes, fresh zero-filled area) and captures the result.
+// bytes, fresh zero-filled area) and captures the result; `warnings` asks
+// the compile to note them, as the tools do.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,13 @@ struct CompileResult {
     std::string near;             // its five bytes
 };
 
-inline CompileResult compile_text(const std::string& source) {
+inline CompileResult compile_text(const std::string& source, bool warnings = false) {
     static std::vector<uint8_t> buffer;
     buffer.assign(source.begin(), source.end());
     buffer.resize(source.size() + 15, 0);
     word_code.fill(0);
     set_text_cursor(buffer.data(), source.size());
+    compiler.note_warnings = warnings;
     CompileResult r;
     r.ok = compile_script();
     r.words.assign(word_code.begin(), word_code.begin() + compiler.write_position);

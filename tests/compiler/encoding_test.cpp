@@ -1,8 +1,10 @@
 // Source text -> word-code, for every operand form, keyword matching rule,
-// operand count rule, block link and the `} else` merge.
+// operand count rule, block link and the `} else` merge; the disassembly of
+// each compiles to the same words.
 #include <gtest/gtest.h>
 
 #include "compile_fixture.h"
+#include "round_trip.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ TEST_P(Encoding, CompilesToWords) {
     CompileResult r = compile_text(c.source);
     ASSERT_EQ(r.ok, 1) << "error at " << r.offset;
     EXPECT_EQ(r.words, c.words);
+    EXPECT_TRUE(round_trips(c.source));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/run_tool.h"
+#include "support/run_tool_streams.h"
 
 namespace {
 
@@ -49,19 +50,49 @@ TEST(QlstoolCompile, JsonOfASyntaxError) {
     EXPECT_EQ(j, nlohmann::json::parse(R"({"ok": false, "offset": 6, "near": [32, 49, 0, 0, 0]})"));
 }
 
-TEST(QlstoolCompile, ListingAndUsageErrors) {
-    ToolResult r = run_compile(script_file("list.txt", "#3\n[l5 pal1 ]\\"));
+TEST(QlstoolCompile, ListingIsSourceThatCompilesToTheSameWords) {
+    std::string path = script_file("list.txt", "#3\n[l5 pal1 ]\\");
+    ToolResult r = run_compile(path);
     ASSERT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("#3"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("[l 5"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("pal 1,0"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("-> 6"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[l5 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("pal1 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; 0 -> 6"), std::string::npos) << r.out;
+    ToolResult again = run_compile("--json " + script_file("list2.txt", r.out));
+    ToolResult first = run_compile("--json " + path);
+    ASSERT_EQ(again.status, 0) << r.out;
+    EXPECT_EQ(again.json, first.json);
+}
 
-    r = run_compile(script_file("list_bad.txt", "pal 1"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("offset 3"), std::string::npos) << r.out;
+TEST(QlstoolCompile, ErrorsAndWarningsGoToStderrWithTheirPlace) {
+    ToolStreams bad = run_qlstool_streams("compile " + script_file("e.txt", "tc\npal 1"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(bad.out.empty()) << bad.out;
+    EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
+              script_file("e.txt", "tc\npal 1") +
+                  ":2:4: error: a blank after `pal`: operands follow the keyword directly, as in "
+                  "`pal1`");
+    EXPECT_NE(bad.err.find("\npal 1\n   ^\n"), std::string::npos) << bad.err;
 
-    r = run_compile("--json /nonexistent/script.txt");
+    // A warning leaves the words alone; -Werror turns it into a failure.
+    const std::string warned = script_file("w.txt", "=@1,4294967297\n\\");
+    ToolStreams w = run_qlstool_streams("compile " + warned);
+    EXPECT_EQ(w.status, 0);
+    EXPECT_NE(w.out.find("=@1,1 "), std::string::npos) << w.out;
+    EXPECT_NE(w.err.find(warned + ":1:5: warning: `4294967297` does not fit in 32 bits"),
+              std::string::npos)
+        << w.err;
+    ToolStreams strict = run_qlstool_streams("compile -Werror " + warned);
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_TRUE(strict.out.empty()) << strict.out;
+    EXPECT_NE(strict.err.find(":1:5: error: "), std::string::npos) << strict.err;
+    ToolResult json = run_compile("--json -Werror " + warned);
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.json["words"], nlohmann::json::parse("[192,1,1,255]"));
+    EXPECT_EQ(run_compile("-Wall " + warned).status, 2);
+}
+
+TEST(QlstoolCompile, UsageErrors) {
+    ToolResult r = run_compile("--json /nonexistent/script.txt");
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.out.empty());
     r = run_compile("--json " + std::filesystem::temp_directory_path().string());

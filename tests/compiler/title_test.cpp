@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "compile_fixture.h"
+#include "round_trip.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ TEST(TitleLine, SetsTheWindowTitle) {
         CompileResult r = compile_text(c.source);
         EXPECT_EQ(r.ok, 1) << c.source;
         EXPECT_EQ(compiler.window_title.value_or(""), c.title) << c.source;
+        EXPECT_TRUE(round_trips(c.source)) << c.source;  // the disassembly keeps the title
     }
 }
 

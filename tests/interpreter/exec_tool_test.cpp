@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "authoring/png_io.h"
 #include "support/run_tool.h"
 
 namespace {
@@ -121,6 +122,43 @@ TEST(ExecTool, FrameFileHoldsTheFrameBuffer) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, std::string(384000, '\0'));
     EXPECT_EQ(r.json["frame_sha256"], ZERO_FRAME_SHA);
+}
+
+TEST(ExecTool, FramePngsShowTheToneOrThePaletteAsItIs) {
+    // Entry 5 blends half way to the target and shows at half brightness;
+    // entry 6 lies outside the tone range and shows the base colour.
+    const std::string shown = temp_path("shown.png"), raw = temp_path("raw.png");
+    ToolResult r = exec_tool(
+        "dpal5,200,100,50 dpal5,0,0,250,1 dpal6,9,8,7 pset3,1,5 pset4,1,6 ptone128,128,5,5 "
+        "disp\\\n",
+        "--frame-png=" + shown + " --frame-png-raw=" + raw);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const IndexedImage screen = read_indexed_png(shown);
+    const IndexedImage base = read_indexed_png(raw);
+    for (const IndexedImage* png : {&screen, &base}) {
+        EXPECT_EQ(png->width, 640u);
+        EXPECT_EQ(png->height, 600u);
+        EXPECT_EQ(png->at(3, 1), 5);
+        EXPECT_EQ(png->at(4, 1), 6);
+        EXPECT_EQ(png->at(0, 0), 0);
+    }
+    auto colour = [](const IndexedImage& png, int i) {
+        return std::vector<int>{png.palette[3 * i], png.palette[3 * i + 1], png.palette[3 * i + 2]};
+    };
+    EXPECT_EQ(colour(screen, 5), (std::vector<int>{50, 25, 75}));
+    EXPECT_EQ(colour(base, 5), (std::vector<int>{200, 100, 50}));
+    EXPECT_EQ(colour(screen, 6), (std::vector<int>{9, 8, 7}));
+    EXPECT_EQ(colour(base, 6), (std::vector<int>{9, 8, 7}));
+}
+
+TEST(ExecTool, SummaryGivesTheMeaningOfJapaneseMessages) {
+    ToolResult r = exec_tool("jmp99\\\n", "");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(
+        r.out.find("message 致命的エラー [fatal error]: 99番のラベルは存在しません. [label 99 "
+                   "does not exist]\n"),
+        std::string::npos)
+        << r.out;
 }
 
 TEST(ExecTool, BadUsageExitsTwoWithoutOutput) {

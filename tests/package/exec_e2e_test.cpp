@@ -45,6 +45,10 @@ TEST_F(PackageTest, ExecCallsAndReturnsBetweenPackages) {
     ASSERT_EQ(r["messages"].size(), 2u);
     EXPECT_EQ(r["messages"][1]["text"], "Cannot open input file (" + path("gone.qls") + ")\n");
 
+    // The summary names the file the load found.
+    ToolResult human = run_qlstool("exec --package '" + path("main") + "'");
+    EXPECT_EQ(human.out.substr(0, human.out.find('\n')), "package " + path("main.qls"));
+
     // A first load that fails prints the inspect report.
     r = exec_package(path("sub"), status);
     EXPECT_EQ(status, 1);

@@ -48,6 +48,30 @@ TEST_F(PackageTest, InspectReportsTheLoad) {
               nlohmann::json::parse(R"([{"caption":"Infomation","text":"Complete!"}])"));
 }
 
+// Without --json: the file the load opened (the name given, ".qls" added
+// when it has no '.'), and the meaning of a Japanese message.
+TEST_F(PackageTest, InspectSaysWhichFileItOpened) {
+    PackageImage image;
+    image.script = "\\\r\n";
+    write_package("game.qls", image);
+    ToolResult run = run_qlstool("inspect '" + path("game") + "'");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "opened " + path("game.qls") + ": loaded");
+
+    image.header = "QLORN 1.5";
+    write_package("new.qlx", image);
+    run = run_qlstool("inspect '" + path("new") + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "opened " + path("new.qlx") + ": refused");
+    EXPECT_NE(
+        run.out.find("[Error] このバージョンでは再生できません [this version cannot be played]"),
+        std::string::npos)
+        << run.out;
+
+    run = run_qlstool("inspect '" + path("none") + "'");
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), path("none") + ": not opened");
+}
+
 TEST_F(PackageTest, InspectRefusalAndUsage) {
     ToolResult missing = inspect("'" + path("none") + "'");
     EXPECT_EQ(missing.status, 1);

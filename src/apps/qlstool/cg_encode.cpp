@@ -31,6 +31,11 @@ Command cg_encode_command(
             } catch (const std::exception& e) {
                 return refuse(o->json, "cg-encode", o->in + ": " + e.what());
             }
+            if (stream.size() > CG_STREAM_LIMIT)
+                return refuse(o->json, "cg-encode",
+                              o->in + ": the CG stream would be " + std::to_string(stream.size()) +
+                                  " bytes; a package holds a picture stream of at most 65,535 "
+                                  "bytes");
             if (!write_file(o->out, stream.data(), stream.size()))
                 return refuse(o->json, "cg-encode", "cannot write " + o->out);
             if (!o->palette_out.empty() &&

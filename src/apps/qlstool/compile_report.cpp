@@ -16,6 +16,7 @@ int compile_source(const std::vector<uint8_t>& text) {
     source_buffer.resize(text.size() + TEXT_PADDING, 0);
     word_code.fill(0);
     set_text_cursor(source_buffer.data(), text.size());
+    compiler.note_warnings = true;
     return compile_script();
 }
 

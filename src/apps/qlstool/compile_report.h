@@ -8,8 +8,9 @@
 #include <vector>
 
 // Compiles `text` followed by 15 zero bytes into a fresh, zero-filled area
-// with an empty window title. Returns compile_script's result (1 or 0). The
-// text stays held until the next call, so the cursor remains valid.
+// with an empty window title, noting warnings. Returns compile_script's
+// result (1 or 0). The text stays held until the next call, so the cursor
+// remains valid.
 int compile_source(const std::vector<uint8_t>& text);
 
 // {"ok": true, "words", "labels", "title"} after a successful compile, or

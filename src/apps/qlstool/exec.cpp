@@ -12,11 +12,13 @@
 #include "apps/qlstool/compile_report.h"
 #include "apps/qlstool/io.h"
 #include "apps/qlstool/package_report.h"
+#include "authoring/png_io.h"
 #include "config/settings.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/package_load.h"
 #include "interpreter/run_steps.h"
+#include "package/package_paths.h"
 #include "package/sections.h"
 #include "picture/frame_buffer.h"
 #include "picture/palette.h"
@@ -27,6 +29,7 @@
 #include "shell/input_options.h"
 #include "sound/sound.h"
 #include "text/cp932.h"
+#include "text/message_english.h"
 #include "video/video.h"
 
 namespace {
@@ -39,6 +42,8 @@ struct ExecOptions {
     std::string hold;
     bool loop = false;
     std::string frame;
+    std::string frame_png;      // the frame in the colours the screen shows
+    std::string frame_png_raw;  // the frame with the base palette as it is
     std::string file;
     std::string package;
 };
@@ -124,7 +129,35 @@ nlohmann::json report(uint64_t steps) {
     };
 }
 
-void print_summary(uint64_t steps) {
+// The frame buffer as an indexed PNG of 640 x 600 with `colours`.
+void write_frame_png(const std::string& path, const std::array<Rgb, 256>& colours) {
+    IndexedImage image;
+    image.width = FB_PITCH;
+    image.height = FB_ROWS;
+    image.colours = 256;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        image.palette[3 * i] = colours[i].r;
+        image.palette[3 * i + 1] = colours[i].g;
+        image.palette[3 * i + 2] = colours[i].b;
+    }
+    image.pixels.assign(frame_buffer, frame_buffer + FB_BYTES);
+    try {
+        write_indexed_png(path, image);
+    } catch (const std::exception&) {
+        throw UsageError{"qlstool exec: cannot write " + path};
+    }
+}
+
+// What `present` would show: the tone computed over its range from the base
+// and target palettes; the entries outside the range keep the base colours.
+std::array<Rgb, 256> shown_colours() {
+    std::array<Rgb, 256> shown = palettes.base;
+    compute_tone(shown);
+    return shown;
+}
+
+void print_summary(uint64_t steps, const std::string& opened) {
+    if (!opened.empty()) std::printf("package %s\n", opened.c_str());
     std::printf("%s after %llu steps at %u ms, code pointer %u, call index %u\n",
                 interpreter.stopped ? "stopped" : "running", static_cast<unsigned long long>(steps),
                 headless.clock_ms, interpreter.code_pointer, interpreter.call_index);
@@ -134,7 +167,8 @@ void print_summary(uint64_t steps) {
         if (expressions.variables[i]) std::printf("@%d = %d\n", i, expressions.variables[i]);
     }
     for (const RecordedMessage& m : headless.messages) {
-        std::printf("message %s: %s\n", m.caption.c_str(), m.text.c_str());
+        std::printf("message %s: %s\n", with_english(m.caption).c_str(),
+                    with_english(m.text).c_str());
     }
     std::printf("frame sha256 %s\n", frame_hash().c_str());
 }
@@ -156,6 +190,7 @@ int exec_main(const ExecOptions& o) {
     }
     if (o.json) headless.echo_messages = false;
     prepare_run(o, held);
+    std::string opened;  // the package file the load found
     if (text) {
         int ok = compile_source(*text);
         if (!ok) {
@@ -172,6 +207,7 @@ int exec_main(const ExecOptions& o) {
             print_json(package_report(false));
             return EXIT_REFUSED;
         }
+        opened = path_to_utf8(loader.package_name);
         interpreter.stopped = false;
     }
     uint64_t steps = run_steps(static_cast<uint64_t>(o.max_steps));
@@ -180,10 +216,14 @@ int exec_main(const ExecOptions& o) {
             throw UsageError{"qlstool exec: cannot write " + o.frame};
         }
     }
+    if ((!o.frame_png.empty() || !o.frame_png_raw.empty()) && !frame_buffer)
+        throw UsageError{"qlstool exec: no frame buffer to write"};
+    if (!o.frame_png.empty()) write_frame_png(o.frame_png, shown_colours());
+    if (!o.frame_png_raw.empty()) write_frame_png(o.frame_png_raw, palettes.base);
     if (o.json) {
         print_json(report(steps));
     } else {
-        print_summary(steps);
+        print_summary(steps, opened);
     }
     return EXIT_DONE;
 }
@@ -198,6 +238,10 @@ Command exec_command("exec", "Run a script or package headless and report its st
                          app.add_option("--hold", o->hold, "Virtual keys held down (VK,...)");
                          app.add_flag("--loop", o->loop, "The LOOP setting is on");
                          app.add_option("--frame", o->frame, "Write the frame buffer here");
+                         app.add_option("--frame-png", o->frame_png,
+                                        "Write the frame as a PNG in the colours shown");
+                         app.add_option("--frame-png-raw", o->frame_png_raw,
+                                        "Write the frame as a PNG with the base palette");
                          app.add_option("--package", o->package, "Package to load and run");
                          app.add_option("FILE", o->file, "Script source");
                          return [o]() -> int { return exec_main(*o); };

@@ -10,12 +10,17 @@
 #include "platform/headless/headless.h"
 #include "shell/engine_reset.h"
 #include "shell/input_options.h"
+#include "text/message_english.h"
 
 namespace {
 
-void print_summary(const nlohmann::json& r) {
-    std::printf("%s: %s\n", r["package_name"].get<std::string>().c_str(),
-                r["ok"].get<bool>() ? "loaded" : "refused");
+void print_summary(const nlohmann::json& r, const std::string& asked) {
+    const std::string opened = r["package_name"].get<std::string>();
+    const char* outcome = r["ok"].get<bool>() ? "loaded" : "refused";
+    if (opened.empty())
+        std::printf("%s: not opened\n", asked.c_str());
+    else
+        std::printf("opened %s: %s\n", opened.c_str(), outcome);
     std::printf("version %d, title \"%s\", %d words\n", r["version"].get<int>(),
                 r["title"].get<std::string>().c_str(), r["words"].get<int>());
     const auto& c = r["counters"];
@@ -35,8 +40,8 @@ void print_summary(const nlohmann::json& r) {
                     s["offset"].get<unsigned>(), s["length"].get<unsigned>());
     }
     for (const auto& m : r["messages"]) {
-        std::printf("[%s] %s\n", m["caption"].get<std::string>().c_str(),
-                    m["text"].get<std::string>().c_str());
+        std::printf("[%s] %s\n", with_english(m["caption"].get<std::string>()).c_str(),
+                    with_english(m["text"].get<std::string>()).c_str());
     }
 }
 
@@ -58,7 +63,7 @@ Command inspect_command("inspect", "load a package as the player opens it, witho
                                 if (*json) {
                                     print_json(report);
                                 } else {
-                                    print_summary(report);
+                                    print_summary(report, *package);
                                 }
                                 return ok ? EXIT_DONE : EXIT_REFUSED;
                             };

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "apps/qlstool/command.h"
+#include "apps/qlstool/compile_report.h"
 #include "apps/qlstool/io.h"
+#include "apps/qlstool/script_check.h"
 #include "authoring/manifest.h"
 #include "package/package_paths.h"
 #include "text/cp932.h"
@@ -37,20 +39,30 @@ Command pack_command("pack", "Build a package from a manifest", [](CLI::App& app
     app.add_flag("--json", o->json, "Print the result as JSON");
     app.add_option("MANIFEST", o->manifest, "Manifest file (JSON)")->required();
     app.add_option("--out", o->out, "Package file to write")->required();
-    return [o]() -> int {
+    auto werror = add_warning_option(app);
+    return [o, werror]() -> int {
         std::optional<std::vector<uint8_t>> text = read_file(o->manifest);
         if (!text) throw UsageError{"cannot read " + o->manifest};
         PackageImage image;
         Bytes package;
+        std::string script_file;  // as the manifest names it, for the script's diagnostics
         try {
             nlohmann::json m = nlohmann::json::parse(text->begin(), text->end());
-            image = image_from_manifest(m, std::filesystem::path(o->manifest).parent_path());
+            const std::filesystem::path base = std::filesystem::path(o->manifest).parent_path();
+            if (m.is_object() && m.contains("script") && m["script"].is_string())
+                script_file = (base / m["script"].get<std::string>()).string();
+            image = image_from_manifest(m, base);
             package = build_package(image);
         } catch (const nlohmann::json::exception& e) {
             return refuse_pack(o->manifest + ": " + e.what());
         } catch (const std::exception& e) {
             return refuse_pack(e.what());
         }
+        // The package is refused when the player could not compile its script.
+        const Bytes script(image.script.begin(), image.script.end());
+        const ScriptReport check =
+            report_script(script_file, script, compile_source(script), *werror);
+        if (check.failed) return refuse_pack(check.error);
         std::filesystem::path out_dir = std::filesystem::path(o->out).parent_path();
         std::error_code ec;
         if (!out_dir.empty()) std::filesystem::create_directories(out_dir, ec);

@@ -12,7 +12,7 @@ namespace {
 struct Options {
     bool json = false;
     std::string package, out;
-    int palette = 0;
+    int palette = -1;  // not given
     uint32_t rate = 16540;
 };
 
@@ -29,7 +29,9 @@ Command unpack_command("unpack", "Write a package's parts out as files", [](CLI:
         UnpackReport report;
         try {
             PackageImage image = read_package_file(o->package);
-            report = unpack_image(image, o->out, UnpackOptions{o->palette, o->rate});
+            std::optional<int> palette;
+            if (o->palette >= 0) palette = o->palette;
+            report = unpack_image(image, o->out, UnpackOptions{palette, o->rate});
         } catch (const std::exception& e) {
             print_json({{"ok", false}, {"error", o->package + ": " + e.what()}});
             return EXIT_REFUSED;
