@@ -108,15 +108,26 @@ TEST_F(CommandLine, NamesHaveNoLengthLimit) {
     EXPECT_EQ(r.state["messages"][0]["text"], "Cannot open input file (" + name + ")\n");
 }
 
-TEST_F(CommandLine, AWordBeginningWithASlashIsASwitch) {
-    // So a package is named by a relative path.
+TEST_F(CommandLine, AWordBeginningWithASlashIsASwitchUnlessItIsAPath) {
     box.put("a.qls", script_package({"=@0,7"}));
-    PlayerRun r = box.run({(box.work / "a.qls").string()});
-    EXPECT_EQ(r.state["current_file"], "");
-    EXPECT_EQ(r.state["variables"][0], 0);
-    r = box.run({"./a.qls"});
-    EXPECT_EQ(r.state["current_file"], "./a.qls");
-    EXPECT_EQ(r.state["variables"][0], 7);
+    const std::string absolute = (box.work / "a.qls").string();
+    struct Case {
+        std::vector<std::string> words;
+        std::string current_file;
+        int debug;
+    };
+    const Case cases[] = {
+        {{absolute}, absolute, 0},         // a second '/': a path
+        {{"/DB", absolute}, absolute, 1},  // a switch, then the path
+        {{"/a.qls"}, "", 0},               // nothing of that name: a switch with no row
+        {{"/DB", "./a.qls"}, "./a.qls", 1},
+    };
+    for (const Case& c : cases) {
+        PlayerRun r = box.run(c.words);
+        EXPECT_EQ(r.state["current_file"], c.current_file) << c.words.back();
+        EXPECT_EQ(r.state["variables"][0], c.current_file.empty() ? 0 : 7);
+        EXPECT_EQ(r.state["settings"]["DEBUG"], c.debug);
+    }
 }
 
 TEST_F(CommandLine, ASecondStartHandsItsNamesToTheRunningPlayer) {
@@ -136,6 +147,8 @@ TEST_F(CommandLine, ASecondStartHandsItsNamesToTheRunningPlayer) {
         {{"-NOPCM", "a.qls", "../b.qls", "-x5", "c d.qls", "-ab"},
          "instance: " + here + "/a.qls\ninstance: " + here + "/../b.qls\ninstance: " + here +
              "/c d.qls\n"},
+        {{"/DB", "/srv/games/x.qls", "y.qls"},
+         "instance: /srv/games/x.qls\ninstance: " + here + "/y.qls\n"},
         {{"-ICHK2", "a.qls"}, ""},
     };
     for (const Case& c : cases) {

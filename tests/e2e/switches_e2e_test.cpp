@@ -148,7 +148,6 @@ TEST_F(Switches, WordsThatMatchNoRowAreIgnored) {
         {ALL_OFF, {"-Q"}, {}},
         {ALL_OFF, {"-1"}, {}},
         {ALL_OFF, {"-"}, {}},
-        {ALL_OFF, {"/"}, {}},
         {ALL_OFF, {"-ICHK0"}, {}},
         {ALL_OFF, {"-ichk2"}, {}},
         {ALL_OFF, {"-\xe3\x81\x82"}, {}},
