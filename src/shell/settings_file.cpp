@@ -74,13 +74,14 @@ void fill(IniFile& ini, const Settings& v) {
     put("YPOS", v.YPOS);
 }
 
-// Writes the settings into the file at `path`, keeping what else it holds.
-bool save_into(const std::string& path, const Settings& values) {
+// Writes the settings into the text of the file at `from`, keeping what else
+// it holds, and saves that as `to`.
+bool save_into(const std::string& from, const std::string& to, const Settings& values) {
     IniFile ini;
     std::string error;
-    if (ini_load(path, ini, error) == IniLoad::failed) return false;
+    if (ini_load(from, ini, error) == IniLoad::failed) return false;
     fill(ini, values);
-    return ini_save(path, ini, error);
+    return ini_save(to, ini, error);
 }
 
 }  // namespace
@@ -133,13 +134,13 @@ bool write_settings(const std::string& name, const Settings& values, bool from_w
         settings.YPOS = v.YPOS = p.y;
     }
     const std::string path = settings_path(name);
-    if (save_into(path, v)) return true;
+    if (save_into(path, path, v)) return true;
     // An installed program's directory is not the user's to write: the
-    // per-user settings directory stands in for it.
+    // per-user settings directory stands in for it, with the same text.
     const std::string user_dir = platform->user_settings_dir();
     const std::string user = join(user_dir, name);
     if (user_dir.empty() || user == path || !make_dirs(user_dir)) return false;
-    return save_into(user, v);
+    return save_into(path, user, v);
 }
 
 void sync_menu_checks() {
