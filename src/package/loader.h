@@ -19,7 +19,9 @@ enum LoadMode : int {
 
 constexpr int PACKAGE_NAMES = 16;
 constexpr int PACKAGE_NAME_CHARS = 31;
-constexpr int PATH_CHARS = 287;
+// The longest path the loader opens: what the system allows, so that the
+// absolute names a second player sends always fit.
+constexpr int PATH_CHARS = 4095;
 constexpr int WINDOW_TITLE_CHARS = 127;
 
 // The three next-numbers and the fill level of the section data buffer.

@@ -21,6 +21,10 @@ void run_batch() {
     const uint32_t presents = video.presents;
     const uint32_t started = platform->tick_count();
     for (int n = 0; n < BATCH_STEPS; ++n) {
+        if (shell.steps >= shell.max_steps) {
+            send_close();  // a script that never waits would hold the run for ever
+            return;
+        }
         interpreter_step();
         ++shell.steps;
         if (stop_pending()) act_on_stop();

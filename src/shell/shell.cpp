@@ -73,6 +73,7 @@ void shell_reset() {
 
 int shell_start(const std::vector<std::string>& args, const ShellOptions& options) {
     shell.program_dir = options.program_dir;
+    shell.max_steps = options.max_steps;
     video_init();
     install_video_drivers();
     first_switch_pass(args);

@@ -53,14 +53,16 @@ struct ShellState {
     bool close_requested = false;  // the window is to be destroyed
     std::string program_dir;       // where the settings file is looked for first
     uint64_t steps = 0;            // interpreter steps the main loop has run
+    uint64_t max_steps = UINT64_MAX;
 };
 
 extern ShellState shell;
 
 // What the program's main gives the shell besides the command line.
 struct ShellOptions {
-    std::string program_dir;       // empty: the platform's program directory
-    std::optional<uint32_t> seed;  // the random generator's start instead of the clock
+    std::string program_dir;          // empty: the platform's program directory
+    std::optional<uint32_t> seed;     // the random generator's start instead of the clock
+    uint64_t max_steps = UINT64_MAX;  // the run ends (as Quit) after this many steps
 };
 
 // Runs start-up: the switch passes, the single-instance check, the settings,

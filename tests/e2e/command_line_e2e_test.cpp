@@ -268,10 +268,8 @@ TEST_F(CommandLine, EveryEventKindIsAccepted) {
     EXPECT_EQ(r.state["clock_ms"], 40);
 }
 
-// Fault in src/platform/headless/headless_events.cpp (parse_number reads
-// with base 0): an event time or number with a leading zero is read as
-// octal, so "010 close" arrives at 8 ms and "08" is refused.
-TEST_F(CommandLine, DISABLED_EventNumbersAreDecimal) {
+// Numbers with leading zeros are decimal, not octal.
+TEST_F(CommandLine, EventNumbersAreDecimal) {
     RunOptions o;
     o.events = "010 close\n";
     PlayerRun r = box.run({}, o);

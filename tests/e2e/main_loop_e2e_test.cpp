@@ -129,3 +129,24 @@ TEST_F(MainLoop, AStoppedPlayerWaitsForTheNextEvent) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace sandbox;
+
+// A script that never waits never moves the clock; the step limit ends it.
+TEST(MainLoopSteps, AScriptThatNeverWaitsEndsAtTheStepLimit) {
+    Sandbox box;
+    box.put("busy.qls", script_package({"#1", "+@0,1", "jmp1"}));
+    RunOptions o;
+    o.own = {"--max-steps", "5000"};
+    PlayerRun r = box.run({"busy.qls"}, o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.state["steps"], 5000);
+    EXPECT_EQ(r.state["clock_ms"], 0);
+    EXPECT_EQ(r.state["variables"][0], 2500);  // two steps a pass
+    o.own = {"--max-steps", "0"};
+    EXPECT_EQ(box.run({"busy.qls"}, o).status, 2);
+}
+
+}  // namespace

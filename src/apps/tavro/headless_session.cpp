@@ -88,6 +88,7 @@ int run_headless(const OwnOptions& o, const std::vector<std::string>& args) {
     ShellOptions shell_options;
     shell_options.program_dir = o.program_dir;
     shell_options.seed = o.seed.value_or(0);
+    shell_options.max_steps = o.max_steps;
     int code = shell_start(args, shell_options);
     nlohmann::json state;
     if (code < 0) {

@@ -27,6 +27,7 @@ constexpr Option OPTIONS[] = {
     {"--frames", Kind::TEXT},      {"--state", Kind::TEXT},       {"--events", Kind::TEXT},
     {"--max-ms", Kind::NUMBER},    {"--seed", Kind::NUMBER},      {"--wav", Kind::TEXT},
     {"--program-dir", Kind::TEXT}, {"--second-path", Kind::FLAG}, {"--running-player", Kind::FLAG},
+    {"--max-steps", Kind::NUMBER},
 };
 
 bool apply(const std::string& name, const std::string& value, OwnOptions* o, std::string* error) {
@@ -57,6 +58,12 @@ bool apply(const std::string& name, const std::string& value, OwnOptions* o, std
             return false;
         }
         o->max_ms = n;
+    } else if (name == "--max-steps") {
+        if (!parse_unsigned(value, UINT64_MAX, &n) || n == 0) {
+            *error = "--max-steps takes a number of steps above 0, got \"" + value + "\"";
+            return false;
+        }
+        o->max_steps = n;
     } else if (name == "--seed") {
         if (!parse_unsigned(value, UINT32_MAX, &n)) {
             *error = "--seed takes a number from 0 to 4294967295, got \"" + value + "\"";
@@ -120,6 +127,7 @@ std::string usage_text() {
            "  --state FILE        write the player's state as JSON when the run ends\n"
            "  --events FILE       input at virtual times (key-down, drop, command, ...)\n"
            "  --max-ms N          end the run when the virtual clock reaches N ms (600000)\n"
+           "  --max-steps N       end the run after N interpreter steps (1000000000)\n"
            "  --seed N            start the random generator at N (headless: 0)\n"
            "  --wav FILE          write the mixed sound output as a WAV file\n"
            "  --program-dir DIR   look for the settings file in DIR first\n"

@@ -15,6 +15,7 @@ struct OwnOptions {
     std::string state_file;
     std::string events_file;
     uint64_t max_ms = 600000;
+    uint64_t max_steps = 1000000000;  // so that a script that never waits still ends
     std::optional<uint32_t> seed;
     std::string wav_file;
     std::string program_dir;

@@ -7,6 +7,7 @@
 #include "package/loader.h"
 #include "package/package_paths.h"
 #include "picture/frame_buffer.h"
+#include "picture/palette.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_report.h"
 #include "platform/headless/sha256.h"
@@ -93,7 +94,8 @@ json player_state() {
           {"client_width", w.client_width},
           {"client_height", w.client_height},
           {"show", show_name(w.show)}}},
-        {"option_text", cp932_to_utf8(shell.option_text)},
+        {"option_text", path_to_utf8(shell.option_text)},
+        {"system_palette_taken", palettes.system_palette_taken},
         {"close_when_done", shell.close_when_done},
         {"cursor", cursor_name(headless.cursor)},
         {"current_file", path_to_utf8(shell.current_file)},

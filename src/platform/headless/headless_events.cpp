@@ -59,12 +59,13 @@ bool next_word(std::string_view& s, std::string* word) {
     return true;
 }
 
-// A whole unsigned number, decimal or 0x hex, at most `max`.
+// A whole unsigned number, decimal (leading zeros too) or 0x hex, at most `max`.
 bool parse_number(const std::string& word, uint64_t max, uint64_t* out) {
     if (word.empty() || word[0] == '-' || word[0] == '+') return false;
+    const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
     errno = 0;
     char* end = nullptr;
-    const unsigned long long v = std::strtoull(word.c_str(), &end, 0);
+    const unsigned long long v = std::strtoull(word.c_str(), &end, hex ? 16 : 10);
     if (errno != 0 || *end != '\0' || v > max) return false;
     *out = v;
     return true;
