@@ -182,7 +182,7 @@ TEST(Pack, RefusesBadManifests) {
     };
     for (const Case& c : cases) {
         write_text(dir / "m.json", c.manifest);
-        ToolResult r = run_qlstool("pack '" + (dir / "m.json").string() + "' --out '" +
+        ToolResult r = run_qlstool("pack --json '" + (dir / "m.json").string() + "' --out '" +
                                    (dir / "o.qls").string() + "'");
         EXPECT_EQ(r.status, 1) << c.manifest;
         json j = json::parse(r.out, nullptr, false);

@@ -43,10 +43,12 @@ TEST(QlstoolCompile, NoTitleIsNull) {
 }
 
 TEST(QlstoolCompile, JsonOfASyntaxError) {
-    ToolResult r = run_compile("--json " + script_file("bad.txt", "tc\npal 1"));
+    const std::string path = script_file("bad.txt", "tc\npal 1");
+    ToolResult r = run_compile("--json " + path);
     ASSERT_EQ(r.status, 1);
     nlohmann::json j = nlohmann::json::parse(r.out);
-    EXPECT_EQ(j, nlohmann::json::parse(R"({"ok": false, "offset": 6, "near": [32, 49, 0, 0, 0]})"));
+    EXPECT_EQ(j, nlohmann::json::parse(R"({"ok": false, "offset": 6, "near": [32, 49, 0, 0, 0],
+        "error": ")" + path + R"(: syntax error at offset 6 near \" 1\\x00\\x00\\x00\""})"));
 }
 
 TEST(QlstoolCompile, ListingAndUsageErrors) {
@@ -59,12 +61,15 @@ TEST(QlstoolCompile, ListingAndUsageErrors) {
 
     r = run_compile(script_file("list_bad.txt", "pal 1"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("offset 3"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("offset 3"), std::string::npos) << r.err;
 
-    r = run_compile("--json /nonexistent/script.txt");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.out.empty());
-    r = run_compile("--json " + std::filesystem::temp_directory_path().string());
+    // "-" is standard input.
+    r = run_compile("--json - < " + script_file("stdin.txt", "tc\\"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.json["words"], nlohmann::json::parse("[126,255]"));
+
+    r = run_compile("--json --nonsense x.txt");
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.out.empty());
 }

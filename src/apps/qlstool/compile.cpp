@@ -1,9 +1,7 @@
 // qlstool compile [--json] FILE: compiles a script source as a package load
 // would and prints the word-code (JSON or a listing) or the syntax error.
 #include <cstdio>
-#include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "apps/qlstool/command.h"
@@ -36,45 +34,22 @@ void print_listing() {
                     label_table.entries[label].position);
 }
 
-void print_error() {
-    std::string near;
-    for (uint8_t b : last_syntax_error.near) {
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
-            near.push_back(static_cast<char>(b));
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            near += hex;
-        }
-    }
-    std::printf("syntax error at offset %zu near \"%s\"\n", last_syntax_error.offset, near.c_str());
-}
-
 Command compile_command("compile", "Compile a script source to word-code", [](CLI::App& app) {
     auto json = std::make_shared<bool>(false);
     auto file = std::make_shared<std::string>();
     app.add_flag("--json", *json, "Print the result as JSON");
-    app.add_option("FILE", *file, "Script source")->required();
+    app.add_option("FILE", *file, "Script source (- for standard input)")->required();
     return [json, file]() -> int {
-        std::optional<std::vector<uint8_t>> text;
-        try {
-            text = read_file(*file);
-        } catch (const std::exception&) {
-            text.reset();  // e.g. a directory
-        }
-        if (!text) {
-            std::fprintf(stderr, "qlstool compile: cannot read %s\n", file->c_str());
-            return EXIT_USAGE;
-        }
-        const int ok = compile_source(*text);
+        const int ok = compile_source(read_input(*file, SCRIPT_INPUT, true));
+        if (!ok)
+            return report_failure("compile", *json, *file + ": " + syntax_error_text(),
+                                  compile_report(ok));
         if (*json) {
             print_json(compile_report(ok));
-        } else if (ok) {
-            print_listing();
         } else {
-            print_error();
+            print_listing();
         }
-        return ok ? EXIT_DONE : EXIT_REFUSED;
+        return EXIT_DONE;
     };
 });
 

@@ -1,5 +1,7 @@
 #include "apps/qlstool/compile_report.h"
 
+#include <cstdio>
+
 #include "compiler/compiler.h"
 #include "package/loader.h"
 #include "text/cp932.h"
@@ -35,4 +37,19 @@ nlohmann::json compile_report(int ok) {
     nlohmann::json title = nullptr;
     if (!loader.window_title.empty()) title = cp932_to_utf8(loader.window_title);
     return {{"ok", true}, {"words", words}, {"labels", labels}, {"title", title}};
+}
+
+std::string syntax_error_text() {
+    std::string near;
+    for (uint8_t b : last_syntax_error.near) {
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            near.push_back(static_cast<char>(b));
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            near += hex;
+        }
+    }
+    return "syntax error at offset " + std::to_string(last_syntax_error.offset) + " near \"" +
+           near + "\"";
 }

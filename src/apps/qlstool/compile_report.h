@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 // Compiles `text` followed by 15 zero bytes into a fresh, zero-filled area
@@ -15,3 +16,7 @@ int compile_source(const std::vector<uint8_t>& text);
 // {"ok": true, "words", "labels", "title"} after a successful compile, or
 // {"ok": false, "offset", "near"} after a syntax error.
 nlohmann::json compile_report(int ok);
+
+// "syntax error at offset N near "..."" for the last syntax error: the five
+// bytes at the cursor, printable ASCII as it is, the others as \xNN.
+std::string syntax_error_text();

@@ -1,7 +1,6 @@
 // qlstool exec: runs a script or a package on the headless platform with the
 // memory-only driver, in virtual time, and reports the state it ends in.
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -46,7 +45,7 @@ struct ExecOptions {
 std::vector<int> parse_hold(const std::string& text) {
     std::vector<int> keys;
     if (!text.empty() && text.back() == ',') {
-        throw UsageError{"qlstool exec: --hold ends with a comma"};
+        throw UsageError{"--hold ends with a comma"};
     }
     std::stringstream in(text);
     std::string item;
@@ -59,8 +58,7 @@ std::vector<int> parse_hold(const std::string& text) {
             used = 0;
         }
         if (used == 0 || used != item.size() || vk < 0 || vk > 255) {
-            throw UsageError{"qlstool exec: --hold takes virtual-key codes 0..255, got \"" + item +
-                             "\""};
+            throw UsageError{"--hold takes virtual-key codes 0..255, got \"" + item + "\""};
         }
         keys.push_back(vk);
     }
@@ -158,45 +156,35 @@ void print_summary(uint64_t steps) {
 
 int exec_main(const ExecOptions& o) {
     if (o.file.empty() == o.package.empty()) {
-        throw UsageError{"qlstool exec: give either FILE or --package PACKAGE"};
+        throw UsageError{"give either FILE or --package PACKAGE"};
     }
-    if (o.max_steps < 0) throw UsageError{"qlstool exec: --max-steps takes N >= 0"};
+    if (o.max_steps < 0) throw UsageError{"--max-steps takes N >= 0"};
     std::vector<int> held = parse_hold(o.hold);
     std::optional<std::vector<uint8_t>> text;
-    if (!o.file.empty()) {
-        try {
-            text = read_file(o.file);
-        } catch (const std::exception&) {
-            text.reset();
-        }
-        if (!text) throw UsageError{"qlstool exec: cannot read " + o.file};
-    }
-    if (o.json) headless.echo_messages = false;
+    if (!o.file.empty()) text = read_input(o.file, SCRIPT_INPUT, true);
+    // Message boxes are part of the results (the summary lists them).
+    headless.echo_messages = false;
     prepare_run(o, held);
     if (text) {
         sections = SectionState{};
         int ok = compile_source(*text);
-        if (!ok) {
-            print_json(compile_report(ok));
-            return EXIT_REFUSED;
-        }
+        if (!ok)
+            return report_failure("exec", o.json, o.file + ": " + syntax_error_text(),
+                                  compile_report(ok));
         reset_run_state();
         interpreter.timer.timer_base = platform->tick_count();
         interpreter.repeat_instruction = false;
         interpreter.code_pointer = 0;
         interpreter.stopped = false;
     } else {
-        if (load_package(o.package, LOAD_OPEN) != 0) {
-            print_json(package_report(false));
-            return EXIT_REFUSED;
-        }
+        if (load_package(o.package, LOAD_OPEN) != 0)
+            return report_failure("exec", o.json, load_failure_text(), package_report(false));
         interpreter.stopped = false;
     }
     uint64_t steps = run_headless_steps(static_cast<uint64_t>(o.max_steps));
     if (!o.frame.empty()) {
-        if (!frame_buffer || !write_file(o.frame, frame_buffer, FB_BYTES)) {
-            throw UsageError{"qlstool exec: cannot write " + o.frame};
-        }
+        if (!frame_buffer) throw CommandFailure("no frame buffer to write to " + o.frame);
+        write_output(o.frame, frame_buffer, FB_BYTES, "frame buffer");
     }
     if (o.json) {
         print_json(report(steps));
@@ -206,19 +194,19 @@ int exec_main(const ExecOptions& o) {
     return EXIT_DONE;
 }
 
-Command exec_command("exec", "Run a script or package headless and report its state",
-                     [](CLI::App& app) {
-                         auto o = std::make_shared<ExecOptions>();
-                         app.add_flag("--json", o->json, "Print the result as JSON");
-                         app.add_option("--seed", o->seed, "Random generator state");
-                         app.add_option("--max-steps", o->max_steps, "Stop after N steps");
-                         app.add_option("--options", o->options, "Input option text");
-                         app.add_option("--hold", o->hold, "Virtual keys held down (VK,...)");
-                         app.add_flag("--loop", o->loop, "The LOOP setting is on");
-                         app.add_option("--frame", o->frame, "Write the frame buffer here");
-                         app.add_option("--package", o->package, "Package to load and run");
-                         app.add_option("FILE", o->file, "Script source");
-                         return [o]() -> int { return exec_main(*o); };
-                     });
+Command exec_command(
+    "exec", "Run a script or package headless and report its state", [](CLI::App& app) {
+        auto o = std::make_shared<ExecOptions>();
+        app.add_flag("--json", o->json, "Print the result as JSON");
+        app.add_option("--seed", o->seed, "Random generator state at the start (default 0)");
+        app.add_option("--max-steps", o->max_steps, "Steps to stop after (default 10000000)");
+        app.add_option("--options", o->options, "Input option text");
+        app.add_option("--hold", o->hold, "Virtual-key codes held down (VK,...)");
+        app.add_flag("--loop", o->loop, "Turn the LOOP setting on");
+        app.add_option("--frame", o->frame, "File for the 384,000 frame-buffer bytes at the end");
+        app.add_option("--package", o->package, "Package to load and run");
+        app.add_option("FILE", o->file, "Script source (- for standard input)");
+        return [o]() -> int { return exec_main(*o); };
+    });
 
 }  // namespace

@@ -13,8 +13,7 @@
 namespace {
 
 void print_summary(const nlohmann::json& r) {
-    std::printf("%s: %s\n", r["package_name"].get<std::string>().c_str(),
-                r["ok"].get<bool>() ? "loaded" : "refused");
+    std::printf("%s: loaded\n", r["package_name"].get<std::string>().c_str());
     std::printf("version %d, title \"%s\", %d words\n", r["version"].get<int>(),
                 r["title"].get<std::string>().c_str(), r["words"].get<int>());
     const auto& c = r["counters"];
@@ -39,27 +38,30 @@ void print_summary(const nlohmann::json& r) {
     }
 }
 
-Command inspect_command("inspect", "load a package as the player opens it, without running it",
+Command inspect_command("inspect", "Load a package as the player opens it, without running it",
                         [](CLI::App& app) {
                             auto json = std::make_shared<bool>(false);
                             auto options = std::make_shared<std::string>();
                             auto package = std::make_shared<std::string>();
-                            app.add_flag("--json", *json, "print the report as JSON");
-                            app.add_option("--options", *options, "input option text in force");
-                            app.add_option("PACKAGE", *package, "the package file")->required();
-                            return [=]() {
+                            app.add_flag("--json", *json, "Print the result as JSON");
+                            app.add_option("--options", *options, "Input option text in force");
+                            app.add_option("PACKAGE", *package, "Package file")->required();
+                            return [=]() -> int {
                                 platform_use(&HEADLESS_PLATFORM);
                                 headless.echo_messages = false;
                                 headless_reset();
                                 parse_input_options(*options);
                                 bool ok = load_package(*package, LOAD_OPEN) == 0;
                                 nlohmann::json report = package_report(ok);
+                                if (!ok)
+                                    return report_failure("inspect", *json, load_failure_text(),
+                                                          report);
                                 if (*json) {
                                     print_json(report);
                                 } else {
                                     print_summary(report);
                                 }
-                                return ok ? EXIT_DONE : EXIT_REFUSED;
+                                return EXIT_DONE;
                             };
                         });
 

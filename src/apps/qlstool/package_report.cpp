@@ -61,3 +61,8 @@ nlohmann::json package_report(bool ok) {
             {"words", loader.script_words},
             {"messages", messages}};
 }
+
+std::string load_failure_text() {
+    if (headless.messages.empty()) return "the package did not load";
+    return headless.messages.back().text;
+}

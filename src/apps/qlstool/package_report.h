@@ -3,7 +3,11 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
 
 // The JSON object of `qlstool inspect` for the load that just ran; `ok` is
 // whether load_package succeeded.
 nlohmann::json package_report(bool ok);
+
+// The message the failed load showed last, for a one-line report.
+std::string load_failure_text();
