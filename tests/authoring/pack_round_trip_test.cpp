@@ -178,7 +178,7 @@ TEST(Pack, RefusesBadManifests) {
          "RIFF"},
         {R"({"script": "m.json", "sections": [{"name": "p.nak", "nak": [{"picture": "m.json"}]}]})",
          "m.json"},
-        {"not json", "parse"},
+        {"not json", "is not JSON: line 1, column 2: invalid literal"},
     };
     for (const Case& c : cases) {
         write_text(dir / "m.json", c.manifest);

@@ -99,7 +99,7 @@ TEST_F(BadInput, EachCommandRefusesInOneLine) {
         {"pack", M + " --out " + p("o.qls"),
          "cannot read manifest " + M + ": no such file or directory"},
         {"pack", E + " --out " + p("o.qls"),
-         "manifest " + E + " is not JSON: parse error at line 1, column 1"},
+         "manifest " + E + " is not JSON: line 1, column 1: unexpected end of input"},
         {"pack", p("cut.json") + " --out " + p("o.qls"),
          "manifest " + p("cut.json") + " is not JSON"},
         {"pack", p("array.json") + " --out " + p("o.qls"),

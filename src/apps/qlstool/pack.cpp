@@ -40,10 +40,18 @@ nlohmann::json parse_manifest(const Options& o) {
     try {
         return nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {
-        // nlohmann's text after its "[json.exception.parse_error.N] " tag.
-        std::string why = e.what();
-        size_t tag = why.find("] ");
-        if (tag != std::string::npos) why = why.substr(tag + 2);
+        // The parser's place and reason without its tags: nlohmann writes
+        // "[json.exception.parse_error.101] parse error at line 1, column 2:
+        // syntax error while parsing value - invalid literal; ...".
+        const std::string text = e.what();
+        size_t line = text.find("line ");
+        size_t colon = line == std::string::npos ? std::string::npos : text.find(": ", line);
+        size_t dash = text.find(" - ");
+        std::string why = text;
+        if (colon != std::string::npos) {
+            why = text.substr(line, colon - line) + ": " +
+                  text.substr(dash != std::string::npos ? dash + 3 : colon + 2);
+        }
         throw CommandFailure("manifest " + o.manifest + " is not JSON: " + why);
     }
 }
