@@ -1,5 +1,6 @@
 // `qlstool compile` through the built program: JSON fields, exit codes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,8 @@ ToolResult run_compile(const std::string& args) {
 }
 
 std::string script_file(const std::string& name, const std::string& text) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavro_compile_test";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("tavro_compile_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string path = (dir / name).string();
     std::ofstream(path, std::ios::binary) << text;
