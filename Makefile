@@ -1,5 +1,6 @@
 # TAVRO: build, test, fuzz, benchmark and play.
 # Every target installs the Debian packages it needs first (apt-get).
+# fuzz/NAME.options holds extra libFuzzer flags for target NAME (e.g. -max_len).
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -46,7 +47,8 @@ fuzz: deps
 	    name=$$(basename $$f); mkdir -p fuzz-out/$$name; \
 	    echo "== $$name ($(FUZZ_SECONDS) s)"; \
 	    seeds=; [ -d fuzz/corpus/$$name ] && seeds=fuzz/corpus/$$name; \
-	    $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 fuzz-out/$$name $$seeds > fuzz-out/$$name.log 2>&1 \
+	    opts=$$(cat fuzz/$$name.options 2>/dev/null); \
+	    $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 $$opts fuzz-out/$$name $$seeds > fuzz-out/$$name.log 2>&1 \
 	        || { tail -40 fuzz-out/$$name.log; exit 1; }; tail -2 fuzz-out/$$name.log; \
 	done
 

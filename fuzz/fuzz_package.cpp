@@ -1,41 +1,18 @@
 // Whole package files through the loader. The first byte picks the load
 // mode; the rest is the package file, up to a "@@@@" marker after which the
 // bytes become the section file "s" beside it (for the plain layout).
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "fuzz_files.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/package_load.h"
 #include "package/sections.h"
 #include "platform/headless/headless.h"
 #include "shell/engine_reset.h"
 #include "shell/input_options.h"
-
-namespace {
-
-std::string work_dir() {
-    static std::string dir = [] {
-        std::string d = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-        d += "/fuzz_package_" + std::to_string(getpid()) + "/";
-        std::string cmd = "mkdir -p " + d;
-        if (std::system(cmd.c_str()) != 0) std::abort();
-        return d;
-    }();
-    return dir;
-}
-
-void write_file(const std::string& path, const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
@@ -44,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     --size;
     const uint8_t* marker = static_cast<const uint8_t*>(memmem(data, size, "@@@@", 4));
     size_t package_size = marker ? static_cast<size_t>(marker - data) : size;
-    std::string dir = work_dir();
-    write_file(dir + "p.qls", data, package_size);
+    std::string dir = fuzz_work_dir("fuzz_package");
+    fuzz_write_file(dir + "p.qls", data, package_size);
     if (marker)
-        write_file(dir + "s", marker + 4, size - package_size - 4);
+        fuzz_write_file(dir + "s", marker + 4, size - package_size - 4);
     else
         std::remove((dir + "s").c_str());
 

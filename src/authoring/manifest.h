@@ -1,6 +1,5 @@
 // Package manifests (JSON, see docs/manifest.md): building a package image
-// from a manifest and the files it names, and writing a package's parts out
-// as files with the manifest that rebuilds it.
+// from a manifest and the files it names.
 #pragma once
 
 #include <filesystem>
@@ -14,24 +13,18 @@ struct ManifestError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// File names in the manifest are relative to `base`.
-PackageImage image_from_manifest(const nlohmann::json& manifest, const std::filesystem::path& base);
-
-struct UnpackOptions {
-    // Palette number used for the pictures' PNGs; none: palette 0 if the
-    // package has one, else a grey ramp (a palette asked for must exist).
-    std::optional<int> palette;
-    uint32_t rate = 16540;  // sample rate written into the WAV files
+struct ManifestOptions {
+    // File names may be absolute or climb out of the manifest's directory.
+    bool allow_outside = false;
+    // The script must compile as the loader compiles it (a caller that
+    // reports the compile itself turns this off).
+    bool check_script = true;
 };
 
-struct UnpackReport {
-    nlohmann::json manifest;
-    int pictures = 0, palettes = 0, sounds = 0;
-    std::vector<std::string> warnings;
-};
-
-// Writes every picture (PNG, and its stream), palette, sound (WAV, and the
-// stored codes of ADPCM sounds), other section, the script (CP932 and
-// UTF-8) and manifest.json into `dir`.
-UnpackReport unpack_image(const PackageImage& image, const std::filesystem::path& dir,
-                          const UnpackOptions& options);
+// Checks every field of the manifest (its type, its range, and that the
+// player can load what it makes) and reads the files it names. File names
+// are relative to `base` and stay inside it unless the options allow
+// others. Throws ManifestError naming the field ("sections[2].pkn[0].rate:
+// ...").
+PackageImage image_from_manifest(const nlohmann::json& manifest, const std::filesystem::path& base,
+                                 const ManifestOptions& options = {});

@@ -6,10 +6,9 @@
 #include <cstring>
 
 #include "authoring/file_bytes.h"
+#include "picture/frame_buffer.h"
 
 namespace {
-
-constexpr uint32_t MAX_SIDE = 16384;
 
 struct Reader {
     const uint8_t* data;
@@ -42,6 +41,7 @@ void flush_nothing(png_structp) {}
 // Everything that may long-jump lives in here; the caller owns all objects.
 bool read_into(png_structp png, png_infop info, Reader* reader, IndexedImage* img,
                std::vector<png_bytep>* rows, std::string* error) {
+    // The header is checked before anything is allocated for the pixels.
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, reader, read_bytes);
     png_read_info(png, info);
@@ -52,8 +52,10 @@ bool read_into(png_structp png, png_infop info, Reader* reader, IndexedImage* im
         *error = "not an indexed-colour PNG";
         return false;
     }
-    if (w == 0 || h == 0 || w > MAX_SIDE || h > MAX_SIDE) {
-        *error = "picture too large";
+    if (w == 0 || h == 0 || w > static_cast<png_uint_32>(FB_PITCH) ||
+        h > static_cast<png_uint_32>(FB_ROWS)) {
+        *error = "the picture is " + std::to_string(w) + " x " + std::to_string(h) +
+                 " pixels; at most 640 x 600 fit the screen";
         return false;
     }
     if (depth < 8) png_set_packing(png);
@@ -135,9 +137,13 @@ IndexedImage decode_indexed_png(const uint8_t* data, size_t size) {
 }
 
 IndexedImage read_indexed_png(const std::string& path) {
-    std::optional<std::vector<uint8_t>> data = read_file(path);
-    if (!data) throw PngError("cannot read " + path);
-    return decode_indexed_png(data->data(), data->size());
+    std::vector<uint8_t> data;
+    try {
+        data = read_input(path, PNG_INPUT);
+    } catch (const FileError& e) {
+        throw PngError(e.what());
+    }
+    return decode_indexed_png(data.data(), data.size());
 }
 
 std::vector<uint8_t> encode_indexed_png(const IndexedImage& image, PngWriteOptions options) {
@@ -168,5 +174,9 @@ std::vector<uint8_t> encode_indexed_png_best(const IndexedImage& image) {
 
 void write_indexed_png(const std::string& path, const IndexedImage& image) {
     std::vector<uint8_t> data = encode_indexed_png(image);
-    if (!write_file(path, data.data(), data.size())) throw PngError("cannot write " + path);
+    try {
+        write_output(path, data.data(), data.size(), "PNG file");
+    } catch (const FileError& e) {
+        throw PngError(e.what());
+    }
 }

@@ -28,7 +28,9 @@ struct PngError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reads an indexed-colour PNG (any bit depth, interlaced or not).
+// Reads an indexed-colour PNG (any bit depth, interlaced or not) of at most
+// 640 x 600 pixels; the size is checked in the header, before the pixels are
+// allocated. read_indexed_png reads a PNG file (PNG_INPUT's limit).
 IndexedImage read_indexed_png(const std::string& path);
 IndexedImage decode_indexed_png(const uint8_t* data, size_t size);
 

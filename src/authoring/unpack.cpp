@@ -1,13 +1,13 @@
 // Writing a package's parts out as files, with the manifest that rebuilds
 // the package.
+#include "authoring/unpack.h"
+
+#include <algorithm>
 #include <array>
-#include <regex>
 
 #include "authoring/adpcm_encoder.h"
 #include "authoring/cg_encode.h"
-#include "authoring/file_bytes.h"
-#include "authoring/manifest.h"
-#include "authoring/package_reader.h"
+#include "authoring/directive.h"
 #include "authoring/png_io.h"
 #include "authoring/wav.h"
 #include "package/sections.h"
@@ -18,12 +18,6 @@
 using nlohmann::json;
 
 namespace {
-
-void write_bytes(const std::filesystem::path& p, const Bytes& data) {
-    if (!write_file(p.string(), data.data(), data.size())) {
-        throw ManifestError("cannot write " + p.string());
-    }
-}
 
 // A picture decoded at (0, 0) on a background of 0 and one of 0xFF: the
 // pixels that agree are the ones the stream determines.
@@ -36,8 +30,8 @@ struct Decoded {
     }
 };
 
-Decoded decode_both(const Bytes& stream) {
-    Decoded d;
+// Decodes into `d`, whose buffers are kept from one picture to the next.
+void decode_both(const Bytes& stream, Decoded& d) {
     d.dark.assign(FB_BYTES, 0);
     d.light.assign(FB_BYTES, 0xFF);
     uint8_t* saved = frame_buffer;
@@ -49,7 +43,6 @@ Decoded decode_both(const Bytes& stream) {
     cg_decode(0, 0, stream.data(), stream.size());
     frame_buffer = saved;
     frame_buffer_bytes = saved_bytes;
-    return d;
 }
 
 struct PictureFile {
@@ -58,7 +51,8 @@ struct PictureFile {
 };
 
 PictureFile picture_image(const Bytes& stream, const std::array<uint8_t, 768>& palette) {
-    Decoded d = decode_both(stream);
+    static Decoded d, again_decoded;
+    decode_both(stream, d);
     uint32_t width = 0, height = 0;
     std::array<bool, 256> used{};
     bool any_transparent = false;
@@ -93,7 +87,8 @@ PictureFile picture_image(const Bytes& stream, const std::array<uint8_t, 768>& p
     try {
         Bytes again =
             cg_encode(img, static_cast<uint16_t>(cg_parameter(stream.data(), stream.size())));
-        out.exact = decode_both(again) == d;
+        decode_both(again, again_decoded);
+        out.exact = again_decoded == d;
     } catch (const std::exception&) {
         out.exact = false;
     }
@@ -102,25 +97,32 @@ PictureFile picture_image(const Bytes& stream, const std::array<uint8_t, 768>& p
 
 // The colours of palette `number` as a load without options numbers them,
 // or nothing when the package has no such palette.
-std::optional<std::array<uint8_t, 768>> chosen_palette(const PackageImage& image, int number) {
+std::optional<std::array<uint8_t, 768>> chosen_palette(PackageSource& source, int number) {
     std::optional<std::array<uint8_t, 768>> found;
     int32_t next = 0;
-    static const std::regex pal_directive(R"(\\pal(-?[0-9]{1,9}).*)");
-    for (const SectionLine& line : image.lines) {
+    const PackageImage& image = source.image();
+    for (size_t k = 0; k < image.lines.size(); ++k) {
+        const SectionLine& line = image.lines[k];
         std::string text = line.condition.empty() ? line.text : line.condition + ":" + line.text;
         size_t body = 0;
         if (!section_condition(text, body)) continue;
-        std::smatch m;
-        if (std::regex_match(line.text, m, pal_directive)) next = std::stoi(m[1].str());
-        if (!line.section) continue;
-        auto records = parse_nak_section(*line.section);
+        std::string keyword;
+        int32_t n = 0;
+        if (loader_directive(line.text, keyword, n)) {
+            if (keyword == "pal") next = n;
+            continue;
+        }
+        if (is_directive_text(line.text)) continue;
+        std::optional<Bytes> section = source.section(k);
+        if (!section) continue;
+        auto records = parse_nak_section(*section);
         if (!records) continue;
         for (const NakRecord& r : *records) {
             if (r.kind != NakRecord::PALETTE) continue;
             if (next++ != number) continue;
             std::array<uint8_t, 768>& rgb = found.emplace();
-            for (size_t k = 0; k < r.data.size() && r.first * 3 + k < rgb.size(); ++k) {
-                rgb[r.first * 3 + k] = r.data[k];
+            for (size_t i = 0; i < r.data.size() && r.first * 3 + i < rgb.size(); ++i) {
+                rgb[r.first * 3 + i] = r.data[i];
             }
         }
     }
@@ -134,6 +136,41 @@ std::array<uint8_t, 768> grey_ramp() {
     return grey;
 }
 
+// The manifest entry of a directive line: "directive" and "number" when
+// they write the line again byte for byte, else the line as it is.
+json directive_entry(const std::string& text) {
+    std::string keyword;
+    int32_t n = 0;
+    json entry = json::object();
+    if (loader_directive(text, keyword, n) && text == "\\" + keyword + std::to_string(n)) {
+        entry["directive"] = keyword;
+        entry["number"] = n;
+    } else {
+        entry["line"] = cp932_to_utf8(text);
+    }
+    return entry;
+}
+
+// Counts the items of one kind against the player's limit.
+struct Cap {
+    const char* what;
+    int limit;
+    int& kept;
+    int left_out = 0;
+
+    bool take() {
+        if (kept < limit) return true;
+        ++left_out;
+        return false;
+    }
+    void warn(std::vector<std::string>& warnings) const {
+        if (left_out == 0) return;
+        warnings.push_back("stopped at " + std::to_string(limit) + " " + what +
+                           ", the most the player holds; " + std::to_string(left_out) +
+                           " more left out");
+    }
+};
+
 std::string tag(size_t section, size_t record) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%03zu-%02zu", section, record);
@@ -142,102 +179,107 @@ std::string tag(size_t section, size_t record) {
 
 }  // namespace
 
-UnpackReport unpack_image(const PackageImage& image, const std::filesystem::path& dir,
-                          const UnpackOptions& options) {
+UnpackReport unpack_package(PackageSource& source, OutputSet& out, const UnpackOptions& options) {
     UnpackReport report;
+    const PackageImage& image = source.image();
     // The pictures' palette: the one asked for, which must exist, or palette
     // 0, or a grey ramp that a warning names.
     const std::optional<std::array<uint8_t, 768>> chosen =
-        chosen_palette(image, options.palette.value_or(0));
+        chosen_palette(source, options.palette.value_or(0));
     if (!chosen && options.palette)
-        throw ManifestError("the package has no palette " + std::to_string(*options.palette));
+        throw PackageReadError("the package has no palette " + std::to_string(*options.palette));
     const std::array<uint8_t, 768> palette = chosen.value_or(grey_ramp());
-    std::filesystem::create_directories(dir);
+    Cap pictures{"pictures", PICTURE_SLOTS, report.pictures};
+    Cap palettes{"palettes", PALETTE_SLOTS, report.palettes};
+    Cap sounds{"sounds", SOUND_SLOTS, report.sounds};
     json sections = json::array();
-    static const std::regex directive(R"(\\(cg|pcm|pal)(-?[0-9]+))");
     for (size_t k = 0; k < image.lines.size(); ++k) {
         const SectionLine& line = image.lines[k];
         json entry = json::object();
+        if (is_directive_text(line.text)) entry = directive_entry(line.text);
         if (!line.condition.empty()) entry["condition"] = cp932_to_utf8(line.condition);
-        std::smatch m;
         if (is_directive_text(line.text)) {
-            if (std::regex_match(line.text, m, directive) && m[2].length() < 10) {
-                entry["directive"] = m[1].str();
-                entry["number"] = std::stol(m[2].str());
-            } else {
-                entry["line"] = cp932_to_utf8(line.text);
-            }
             sections.push_back(entry);
             continue;
         }
         entry["name"] = cp932_to_utf8(line.text);
-        if (!line.section) {
-            report.warnings.push_back("section " + cp932_to_utf8(line.text) + " not found");
+        std::string why;
+        std::optional<Bytes> section = source.section(k, &why);
+        if (!section) {
+            report.warnings.push_back(why);
             sections.push_back(entry);
             continue;
         }
-        if (auto nak = parse_nak_section(*line.section)) {
+        if (auto nak = parse_nak_section(*section)) {
+            section.reset();
             json records = json::array();
             for (size_t r = 0; r < nak->size(); ++r) {
                 const NakRecord& rec = (*nak)[r];
                 if (rec.kind == NakRecord::PALETTE) {
+                    if (!palettes.take()) continue;
                     std::string f = "pal-" + tag(k, r) + ".pal";
-                    write_bytes(dir / f, rec.data);
+                    out.write(f, rec.data, "palette");
                     records.push_back({{"palette", f}, {"first", rec.first}});
                     ++report.palettes;
                     continue;
                 }
+                if (!pictures.take()) continue;
                 std::string cg = "pic-" + tag(k, r) + ".cg";
                 std::string png = "pic-" + tag(k, r) + ".png";
-                write_bytes(dir / cg, rec.data);
+                out.write(cg, rec.data, "CG stream");
                 if (!chosen && report.pictures == 0)
                     report.warnings.push_back(
                         "the package has no palette 0: the pictures' PNGs show a grey ramp");
                 PictureFile pic = picture_image(rec.data, palette);
-                write_indexed_png((dir / png).string(), pic.image);
-                json out = {{"type", rec.type}};
+                out.write(png, encode_indexed_png(pic.image), "PNG file");
+                json entry_record = {{"type", rec.type}};
                 if (pic.exact) {
-                    out["picture"] = png;
-                    out["param"] = cg_parameter(rec.data.data(), rec.data.size());
+                    entry_record["picture"] = png;
+                    entry_record["param"] = cg_parameter(rec.data.data(), rec.data.size());
                 } else {
-                    out["cg"] = cg;
+                    entry_record["cg"] = cg;
                 }
-                records.push_back(out);
+                records.push_back(entry_record);
                 ++report.pictures;
             }
             entry["nak"] = records;
-        } else if (auto pkn = parse_pkn_section(*line.section)) {
+        } else if (auto pkn = parse_pkn_section(*section)) {
+            section.reset();
             json records = json::array();
             for (size_t r = 0; r < pkn->size(); ++r) {
                 const PknRecord& rec = (*pkn)[r];
+                if (!sounds.take()) continue;
                 MonoSound sound;
                 sound.rate = options.rate;
                 std::string wav = "snd-" + tag(k, r) + ".wav";
                 if (rec.type & 1) {
                     std::string codes = "snd-" + tag(k, r) + ".adpcm";
-                    write_bytes(dir / codes, rec.data);
+                    out.write(codes, rec.data, "sound");
                     sound.samples = adpcm_expand(rec.data);
                     records.push_back({{"data", codes}, {"type", rec.type}});
                 } else {
                     for (uint8_t s : rec.data) sound.samples.push_back(s ^ 0x80);
                     records.push_back({{"wav", wav}, {"type", rec.type}});
                 }
-                write_bytes(dir / wav, write_wav(sound));
+                out.write(wav, write_wav(sound), "WAV file");
                 ++report.sounds;
             }
             entry["pkn"] = records;
         } else {
             std::string f = "sec-" + tag(k, 0) + ".bin";
-            write_bytes(dir / f, *line.section);
+            out.write(f, *section, "section file");
             entry["file"] = f;
             report.warnings.push_back("section " + cp932_to_utf8(line.text) +
                                       " is neither a NAK nor a PKN section; kept as it is");
         }
         sections.push_back(entry);
     }
-    write_bytes(dir / "script.cp932.txt", Bytes(image.script.begin(), image.script.end()));
+    pictures.warn(report.warnings);
+    palettes.warn(report.warnings);
+    sounds.warn(report.warnings);
+    out.write("script.cp932.txt", Bytes(image.script.begin(), image.script.end()), "script");
     std::string utf8 = cp932_to_utf8(image.script);
-    write_bytes(dir / "script.utf8.txt", Bytes(utf8.begin(), utf8.end()));
+    out.write("script.utf8.txt", Bytes(utf8.begin(), utf8.end()), "script");
     json names = json::array();
     for (const std::string& n : image.names) names.push_back(cp932_to_utf8(n));
     report.manifest = {{"layout", image.qls ? "qls" : "plain"},
@@ -247,6 +289,6 @@ UnpackReport unpack_image(const PackageImage& image, const std::filesystem::path
                        {"script", "script.cp932.txt"},
                        {"script_encoding", "cp932"}};
     std::string text = report.manifest.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    write_bytes(dir / "manifest.json", Bytes(text.begin(), text.end()));
+    out.write("manifest.json", Bytes(text.begin(), text.end()), "manifest");
     return report;
 }

@@ -38,7 +38,7 @@ uint8_t to_unsigned8(double v) {
 
 }  // namespace
 
-MonoSound read_wav(const std::vector<uint8_t>& file) {
+MonoSound read_wav(const std::vector<uint8_t>& file, uint64_t max_samples) {
     if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 ||
         std::memcmp(file.data() + 8, "WAVE", 4) != 0) {
         throw std::runtime_error("not a RIFF WAVE file");
@@ -59,7 +59,7 @@ MonoSound read_wav(const std::vector<uint8_t>& file) {
             data = body;
             data_size = avail;
         }
-        pos += 8 + size + (size & 1);
+        pos += 8 + uint64_t{size} + (size & 1);  // in 64 bits: a huge size must not wrap to 0
     }
     if (!fmt || fmt_size < 16) throw std::runtime_error("no fmt chunk");
     if (!data) throw std::runtime_error("no data chunk");
@@ -80,6 +80,10 @@ MonoSound read_wav(const std::vector<uint8_t>& file) {
     MonoSound out;
     out.rate = rate;
     uint32_t frames = data_size / frame;
+    if (frames > max_samples) {
+        throw std::runtime_error(std::to_string(frames) + " samples; at most " +
+                                 std::to_string(max_samples) + " fit");
+    }
     out.samples.reserve(frames);
     for (uint32_t f = 0; f < frames; ++f) {
         double sum = 0;
@@ -91,6 +95,12 @@ MonoSound read_wav(const std::vector<uint8_t>& file) {
     return out;
 }
 
+uint64_t resampled_count(const MonoSound& sound, uint32_t rate) {
+    if (rate == 0 || rate == sound.rate || sound.samples.empty()) return sound.samples.size();
+    uint64_t count = (uint64_t(sound.samples.size()) * rate + sound.rate / 2) / sound.rate;
+    return count == 0 ? 1 : count;
+}
+
 MonoSound resample(const MonoSound& sound, uint32_t rate) {
     if (rate == 0 || rate == sound.rate || sound.samples.empty()) {
         MonoSound same = sound;
@@ -99,8 +109,8 @@ MonoSound resample(const MonoSound& sound, uint32_t rate) {
     }
     MonoSound out;
     out.rate = rate;
-    uint64_t count = (uint64_t(sound.samples.size()) * rate + sound.rate / 2) / sound.rate;
-    if (count == 0) count = 1;
+    const uint64_t count = resampled_count(sound, rate);
+    out.samples.reserve(static_cast<size_t>(count));
     for (uint64_t i = 0; i < count; ++i) {
         double at = double(i) * sound.rate / rate;
         size_t k = static_cast<size_t>(at);

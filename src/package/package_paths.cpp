@@ -132,6 +132,23 @@ std::FILE* open_package_file(const std::string& host, const std::string& cp932) 
     return std::fopen(path->c_str(), "rb");
 }
 
+bool stays_inside(const std::string& cp932) {
+    if (cp932.empty() || is_path_separator(cp932[0])) return false;
+    std::vector<std::string> parts;
+    split_cp932(cp932, parts);
+    return std::find(parts.begin(), parts.end(), "..") == parts.end();
+}
+
+std::optional<std::string> resolve_file_inside(const std::string& dir, const std::string& cp932) {
+    if (!stays_inside(cp932)) return std::nullopt;
+    return resolve_package_file(dir, cp932);
+}
+
+std::FILE* open_file_inside(const std::string& dir, const std::string& cp932) {
+    if (!stays_inside(cp932)) return nullptr;
+    return open_package_file(dir, cp932);
+}
+
 bool is_valid_utf8(const std::string& text) {
     size_t i = 0;
     while (i < text.size()) {

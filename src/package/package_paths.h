@@ -27,6 +27,17 @@ std::optional<std::string> resolve_package_file(const std::string& host, const s
 // Opens the file that resolve_package_file finds, for reading raw bytes.
 std::FILE* open_package_file(const std::string& host, const std::string& cp932);
 
+// True when the package name `cp932` stays inside the directory it is
+// relative to: it does not begin with a separator and has no ".." component.
+bool stays_inside(const std::string& cp932);
+
+// resolve_package_file and open_package_file for a name that a package
+// gives for a file of its own (a section file): it is looked up only inside
+// `dir` and its subdirectories, and a name that does not stay inside finds
+// nothing.
+std::optional<std::string> resolve_file_inside(const std::string& dir, const std::string& cp932);
+std::FILE* open_file_inside(const std::string& dir, const std::string& cp932);
+
 // A path for a message or a report: components that are valid UTF-8 stay as
 // they are, the others are CP932 and are converted.
 std::string path_to_utf8(const std::string& path);

@@ -114,7 +114,7 @@ int handle_section_line(std::string_view line, PackageLayout layout, std::FILE* 
     if (!holds) return 1;
     std::string path = loader.package_dir + name;
     std::FILE* file =
-        path.size() <= PATH_CHARS ? open_package_file(loader.package_dir, name) : nullptr;
+        path.size() <= PATH_CHARS ? open_file_inside(loader.package_dir, name) : nullptr;
     if (!file) {
         section_failure("Cannot open input file(" + cp932_to_utf8(name) + ")\n");
         return 0;

@@ -179,9 +179,13 @@ TEST(Pack, ChecksTheScript) {
     const std::string error = script +
                               ":2:16: error: a blank after `pal`: operands follow the keyword "
                               "directly, as in `pal1`";
-    EXPECT_EQ(json::parse(bad.out)["error"], error);
+    EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err,
               error + "\n; title=あ   pal 1\n                ^\n");  // あ is two columns wide
+    ToolStreams bad_json = run_qlstool_streams(pack + " --json");
+    EXPECT_EQ(bad_json.status, 1);
+    EXPECT_EQ(json::parse(bad_json.out)["error"], error);
+    EXPECT_EQ(bad_json.err, "");
     EXPECT_FALSE(fs::exists(dir / "p.qls"));
 
     write_text(dir / "src/main.txt", "jmp9\n\\\n");
@@ -190,7 +194,7 @@ TEST(Pack, ChecksTheScript) {
     EXPECT_NE(warned.err.find(script + ":1:4: warning: no `#9` defines label 9"), std::string::npos)
         << warned.err;
     fs::remove(dir / "p.qls");
-    ToolStreams strict = run_qlstool_streams(pack + " -Werror");
+    ToolStreams strict = run_qlstool_streams(pack + " -Werror --json");
     EXPECT_EQ(strict.status, 1);
     EXPECT_NE(json::parse(strict.out)["error"].get<std::string>().find(":1:4: error: "),
               std::string::npos);
@@ -246,11 +250,11 @@ TEST(Pack, RefusesBadManifests) {
          "RIFF"},
         {R"({"script": "m.json", "sections": [{"name": "p.nak", "nak": [{"picture": "m.json"}]}]})",
          "m.json"},
-        {"not json", "parse"},
+        {"not json", "is not JSON: line 1, column 2: invalid literal"},
     };
     for (const Case& c : cases) {
         write_text(dir / "m.json", c.manifest);
-        ToolResult r = run_qlstool("pack '" + (dir / "m.json").string() + "' --out '" +
+        ToolResult r = run_qlstool("pack --json '" + (dir / "m.json").string() + "' --out '" +
                                    (dir / "o.qls").string() + "'");
         EXPECT_EQ(r.status, 1) << c.manifest;
         json j = json::parse(r.out, nullptr, false);

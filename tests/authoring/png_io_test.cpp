@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace {
 
 IndexedImage sample(uint32_t w, uint32_t h, int colours) {
@@ -63,6 +66,38 @@ TEST(PngIo, RefusesWhatIsNotAnIndexedPng) {
         EXPECT_STREQ(e.what(), "not an indexed-colour PNG");
     }
     EXPECT_THROW(read_indexed_png("/nonexistent/x.png"), PngError);
+}
+
+uint32_t crc32_of(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+// A header that claims more than 640 x 600 pixels is refused before anything
+// of that size is allocated (here 60,000 x 60,000 from a file of 100 bytes).
+TEST(PngIo, RefusesAClaimedSizePastTheScreenFromTheHeader) {
+    for (auto [w, h] : {std::pair{60000u, 60000u}, std::pair{641u, 1u}, std::pair{1u, 601u}}) {
+        std::vector<uint8_t> png = encode_indexed_png(sample(2, 2, 2));
+        // IHDR: length at 8, type at 12, width at 16, height at 20, CRC at 29.
+        for (int i = 0; i < 4; ++i) {
+            png[16 + i] = static_cast<uint8_t>(w >> (24 - 8 * i));
+            png[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
+        }
+        uint32_t crc = crc32_of(png.data() + 12, 17);
+        for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+        try {
+            decode_indexed_png(png.data(), png.size());
+            ADD_FAILURE() << w << " x " << h << " was read";
+        } catch (const PngError& e) {
+            EXPECT_EQ(std::string(e.what()), "the picture is " + std::to_string(w) + " x " +
+                                                 std::to_string(h) +
+                                                 " pixels; at most 640 x 600 fit the screen");
+        }
+    }
 }
 
 }  // namespace

@@ -90,10 +90,18 @@ TEST(WavReader, ReadsCommonPcmAsEightBitMono) {
         EXPECT_EQ(s.samples, c.samples) << c.what;
     }
     EXPECT_EQ(read_wav(cases[1].file).rate, 22050u);
+    // A chunk claiming 0xFFFFFFF8 bytes (its size and header wrapped to 0 in
+    // 32 bits once, and the reader looped for ever).
+    std::vector<uint8_t> wrapping = wav(1, 1, 8000, 8, {1});
+    wrapping.resize(36);
+    wrapping.insert(wrapping.end(), {'j', 'u', 'n', 'k', 0xF8, 0xFF, 0xFF, 0xFF, 0, 0});
     for (const auto& bad : {std::vector<uint8_t>{'R', 'I', 'F', 'F'}, wav(2, 1, 8000, 4, {1}),
-                            wav(1, 1, 8000, 12, {1, 2})}) {
+                            wav(1, 1, 8000, 12, {1, 2}), wrapping}) {
         EXPECT_THROW(read_wav(bad), std::runtime_error);
     }
+    // More samples than the caller takes: refused before they are made.
+    EXPECT_THROW(read_wav(wav(1, 1, 8000, 8, {1, 2, 3}), 2), std::runtime_error);
+    EXPECT_EQ(read_wav(wav(1, 1, 8000, 8, {1, 2, 3}), 3).samples.size(), 3u);
 }
 
 TEST(WavReader, ResamplesAndWritesBack) {

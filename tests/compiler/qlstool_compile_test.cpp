@@ -1,5 +1,6 @@
 // `qlstool compile` through the built program: JSON fields, exit codes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,8 @@ ToolResult run_compile(const std::string& args) {
 }
 
 std::string script_file(const std::string& name, const std::string& text) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavro_compile_test";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("tavro_compile_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string path = (dir / name).string();
     std::ofstream(path, std::ios::binary) << text;
@@ -44,10 +46,18 @@ TEST(QlstoolCompile, NoTitleIsNull) {
 }
 
 TEST(QlstoolCompile, JsonOfASyntaxError) {
-    ToolResult r = run_compile("--json " + script_file("bad.txt", "tc\npal 1"));
+    const std::string path = script_file("bad.txt", "tc\npal 1");
+    ToolResult r = run_compile("--json " + path);
     ASSERT_EQ(r.status, 1);
     nlohmann::json j = nlohmann::json::parse(r.out);
-    EXPECT_EQ(j, nlohmann::json::parse(R"({"ok": false, "offset": 6, "near": [32, 49, 0, 0, 0]})"));
+    // The contract's fields, and the author's message as "error".
+    EXPECT_EQ(
+        j,
+        nlohmann::json::parse(
+            R"({"ok": false, "offset": 6, "near": [32, 49, 0, 0, 0],
+        "error": ")" +
+            path +
+            R"(:2:4: error: a blank after `pal`: operands follow the keyword directly, as in `pal1`"})"));
 }
 
 TEST(QlstoolCompile, ListingIsSourceThatCompilesToTheSameWords) {
@@ -92,10 +102,12 @@ TEST(QlstoolCompile, ErrorsAndWarningsGoToStderrWithTheirPlace) {
 }
 
 TEST(QlstoolCompile, UsageErrors) {
-    ToolResult r = run_compile("--json /nonexistent/script.txt");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.out.empty());
-    r = run_compile("--json " + std::filesystem::temp_directory_path().string());
+    // "-" is standard input.
+    ToolResult r = run_compile("--json - < " + script_file("stdin.txt", "tc\\"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.json["words"], nlohmann::json::parse("[126,255]"));
+
+    r = run_compile("--json --nonsense x.txt");
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.out.empty());
 }

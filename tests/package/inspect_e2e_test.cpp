@@ -62,14 +62,12 @@ TEST_F(PackageTest, InspectSaysWhichFileItOpened) {
     write_package("new.qlx", image);
     run = run_qlstool("inspect '" + path("new") + "'");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "opened " + path("new.qlx") + ": refused");
-    EXPECT_NE(
-        run.out.find("[Error] このバージョンでは再生できません [this version cannot be played]"),
-        std::string::npos)
-        << run.out;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "qlstool inspect: " + path("new.qlx") +
+                           ": このバージョンでは再生できません [this version cannot be played]\n");
 
     run = run_qlstool("inspect '" + path("none") + "'");
-    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), path("none") + ": not opened");
+    EXPECT_EQ(run.err, "qlstool inspect: Cannot open input file (" + path("none.qls") + ")\n");
 }
 
 TEST_F(PackageTest, InspectRefusalAndUsage) {

@@ -16,30 +16,13 @@
 #include "platform/headless/headless.h"
 #include "shell/input_options.h"
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
-class PackageTest : public ::testing::Test {
+class PackageTest : public TempDirTest {
 protected:
-    std::filesystem::path dir;
-
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("tavro_pkg_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        TempDirTest::SetUp();
         reset_headless_engine();
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-
-    void write(const std::string& name, const Bytes& bytes) const {
-        std::filesystem::create_directories((dir / name).parent_path());
-        std::ofstream out(dir / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-    void write(const std::string& name, const std::string& text) const {
-        write(name, Bytes(text.begin(), text.end()));
     }
 
     // Writes the package (and in the plain layout its section files).

@@ -82,9 +82,9 @@ TEST_F(QlstoolCg, BadUsageAndRefusedInput) {
         {"cg-decode --json --at 0,0 --fill 256" + out + path("s.cg"), 2},
         {"cg-decode --json --at 0,0 --fill 1 --background " + path("short") + out + path("s.cg"),
          2},
-        {"cg-decode --json --at 0,0" + out + path("missing.cg"), 2},
+        {"cg-decode --json --at 0,0" + out + path("missing.cg"), 1},
         {"cg-decode --json --at 0,0 --background " + path("short") + out + path("s.cg"), 1},
-        {"cg-param --json " + path("missing.cg"), 2},
+        {"cg-param --json " + path("missing.cg"), 1},
     };
     for (const Case& c : cases) {
         ToolResult r = run_qlstool(c.args);

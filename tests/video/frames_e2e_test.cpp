@@ -102,7 +102,7 @@ protected:
     // Packs the package for `mode` and reads its frame buffer and palette.
     void pack(int mode) {
         write_tile(dir / "tile.png");
-        const std::string picture = (dir / "tile.png").string();
+        const std::string picture = "tile.png";  // beside the manifest
         write("main.txt", script(mode));
         write("m.json", "{\"sections\":[{\"name\":\"p.nak\",\"nak\":[{\"palette_png\":\"" +
                             picture + "\"},{\"picture\":\"" + picture +

@@ -1,8 +1,7 @@
-// Option parsing and refusals shared by the CG commands.
+// Option parsing and decoding shared by the CG commands.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,18 +28,7 @@ inline void parse_position(const std::string& text, int32_t& x, int32_t& y) {
     y = number(text.substr(comma + 1));
 }
 
-// A file the command needs; unreadable is bad usage.
-inline std::vector<uint8_t> need_file(const std::string& path) {
-    std::optional<std::vector<uint8_t>> data = read_file(path);
-    if (!data) throw UsageError{"cannot read " + path};
-    return *data;
-}
-
-// Refuses the input: the reason as JSON or on stderr, exit 1.
-inline int refuse(bool json, const char* command, const std::string& why) {
-    if (json)
-        print_json({{"error", why}});
-    else
-        std::fprintf(stderr, "qlstool %s: %s\n", command, why.c_str());
-    return EXIT_REFUSED;
-}
+// Decodes `stream` at (x, y) into `buffer` (FB_BYTES bytes) as the frame
+// buffer; returns cg_decode's result.
+int decode_into(std::vector<uint8_t>& buffer, int32_t x, int32_t y,
+                const std::vector<uint8_t>& stream);

@@ -1,9 +1,9 @@
 // qlstool cg-decode [--json] --at X,Y [--fill B | --background FILE] --out FILE STREAM:
 // decodes a CG stream into a 640 x 600 buffer and writes the buffer.
+#include <cstdio>
 #include <memory>
 
 #include "apps/qlstool/cg_args.h"
-#include "picture/cg.h"
 #include "picture/frame_buffer.h"
 
 namespace {
@@ -29,22 +29,17 @@ Command cg_decode_command(
         return [o]() -> int {
             int32_t x, y;
             parse_position(o->at, x, y);
-            std::vector<uint8_t> stream = need_file(o->stream);
+            std::vector<uint8_t> stream = read_input(o->stream, CG_INPUT);
             std::vector<uint8_t> buffer(FB_BYTES, static_cast<uint8_t>(o->fill));
             if (!o->background.empty()) {
-                buffer = need_file(o->background);
+                buffer = read_input(o->background, FRAME_INPUT);
                 if (buffer.size() != static_cast<size_t>(FB_BYTES))
-                    return refuse(o->json, "cg-decode", "the background must be 384000 bytes");
+                    throw CommandFailure("background " + o->background + " has " +
+                                         std::to_string(buffer.size()) +
+                                         " bytes; a frame buffer has 384000");
             }
-            uint8_t* saved = frame_buffer;
-            uint32_t saved_bytes = frame_buffer_bytes;
-            frame_buffer = buffer.data();
-            frame_buffer_bytes = FB_BYTES;
-            int result = cg_decode(x, y, stream.data(), stream.size());
-            frame_buffer = saved;
-            frame_buffer_bytes = saved_bytes;
-            if (!write_file(o->out, buffer.data(), buffer.size()))
-                return refuse(o->json, "cg-decode", "cannot write " + o->out);
+            int result = decode_into(buffer, x, y, stream);
+            write_output(o->out, buffer.data(), buffer.size(), "frame buffer");
             if (o->json)
                 print_json({{"result", result}});
             else

@@ -1,5 +1,6 @@
 // qlstool cg-encode IN.png --out STREAM [--param N] [--palette-out FILE]:
 // encodes an indexed-colour PNG as a CG stream drawn at (0, 0).
+#include <cstdio>
 #include <memory>
 
 #include "apps/qlstool/cg_args.h"
@@ -25,22 +26,21 @@ Command cg_encode_command(
         return [o]() -> int {
             IndexedImage image;
             std::vector<uint8_t> stream;
+            std::vector<uint8_t> png = read_input(o->in, PNG_INPUT);
             try {
-                image = read_indexed_png(o->in);
+                image = decode_indexed_png(png.data(), png.size());
                 stream = cg_encode(image, o->param);
             } catch (const std::exception& e) {
-                return refuse(o->json, "cg-encode", o->in + ": " + e.what());
+                throw CommandFailure(o->in + ": " + e.what());
             }
             if (stream.size() > CG_STREAM_LIMIT)
-                return refuse(o->json, "cg-encode",
-                              o->in + ": the CG stream would be " + std::to_string(stream.size()) +
-                                  " bytes; a package holds a picture stream of at most 65,535 "
-                                  "bytes");
-            if (!write_file(o->out, stream.data(), stream.size()))
-                return refuse(o->json, "cg-encode", "cannot write " + o->out);
-            if (!o->palette_out.empty() &&
-                !write_file(o->palette_out, image.palette.data(), image.palette.size()))
-                return refuse(o->json, "cg-encode", "cannot write " + o->palette_out);
+                throw CommandFailure(o->in + ": the CG stream would be " +
+                                     std::to_string(stream.size()) +
+                                     " bytes; a package holds a picture stream of at most 65,535 "
+                                     "bytes");
+            write_output(o->out, stream.data(), stream.size(), "CG stream");
+            if (!o->palette_out.empty())
+                write_output(o->palette_out, image.palette.data(), image.palette.size(), "palette");
             if (o->json)
                 print_json(
                     {{"width", image.width}, {"height", image.height}, {"bytes", stream.size()}});

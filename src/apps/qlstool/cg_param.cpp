@@ -1,4 +1,5 @@
 // qlstool cg-param [--json] STREAM: the parameter word of a CG stream.
+#include <cstdio>
 #include <memory>
 
 #include "apps/qlstool/cg_args.h"
@@ -12,7 +13,7 @@ Command cg_param_command("cg-param", "Read the parameter word of a CG stream", [
     app.add_flag("--json", *json, "Print the result as JSON");
     app.add_option("STREAM", *file, "CG stream file")->required();
     return [json, file]() -> int {
-        std::vector<uint8_t> stream = need_file(*file);
+        std::vector<uint8_t> stream = read_input(*file, CG_INPUT);
         int parameter = cg_parameter(stream.data(), stream.size());
         if (*json)
             print_json({{"parameter", parameter}});

@@ -2,9 +2,7 @@
 // package load would and prints the word-code (JSON, or as source) or the
 // syntax error; errors and warnings go to stderr with their line and column.
 #include <cstdio>
-#include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "apps/qlstool/command.h"
@@ -21,28 +19,24 @@ Command compile_command("compile", "Compile a script source to word-code", [](CL
     auto file = std::make_shared<std::string>();
     auto warnings = add_warning_option(app);
     app.add_flag("--json", *json, "Print the result as JSON");
-    app.add_option("FILE", *file, "Script source")->required();
+    app.add_option("FILE", *file, "Script source (- for standard input)")->required();
     return [json, file, warnings]() -> int {
-        std::optional<std::vector<uint8_t>> text;
-        try {
-            text = read_file(*file);
-        } catch (const std::exception&) {
-            text.reset();  // e.g. a directory
-        }
-        if (!text) {
-            std::fprintf(stderr, "qlstool compile: cannot read %s\n", file->c_str());
-            return EXIT_USAGE;
-        }
-        const int ok = compile_source(*text);
-        const bool failed = report_script(*file, *text, ok, *warnings).failed;
+        const std::vector<uint8_t> text = read_input(*file, SCRIPT_INPUT, true);
+        const int ok = compile_source(text);
+        // Without --json, errors and warnings with their line, column and
+        // cause on stderr; with it, the first error in the JSON.
+        const ScriptReport check = report_script(*file, text, ok, *warnings, !*json);
         if (*json) {
+            if (check.failed)
+                return report_failure("compile", true, check.error, compile_report(ok));
             print_json(compile_report(ok));
-        } else if (!failed) {
-            const std::string source = disassemble(word_code.data(), compiler.write_position,
-                                                   label_table, compiler.window_title);
-            std::fwrite(source.data(), 1, source.size(), stdout);
+            return EXIT_DONE;
         }
-        return failed ? EXIT_REFUSED : EXIT_DONE;
+        if (check.failed) return EXIT_REFUSED;
+        const std::string source = disassemble(word_code.data(), compiler.write_position,
+                                               label_table, compiler.window_title);
+        std::fwrite(source.data(), 1, source.size(), stdout);
+        return EXIT_DONE;
     };
 });
 

@@ -1,5 +1,7 @@
 #include "apps/qlstool/compile_report.h"
 
+#include <cstdio>
+
 #include "compiler/compiler.h"
 #include "text/cp932.h"
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 // Compiles `text` followed by 15 zero bytes into a fresh, zero-filled area

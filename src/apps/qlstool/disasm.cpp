@@ -23,18 +23,15 @@ struct Options {
 // The script source to disassemble: the file's bytes, or the text after a
 // package's third dot line.
 std::vector<uint8_t> script_source(const Options& o) {
-    if (o.package.empty()) {
-        std::optional<std::vector<uint8_t>> text;
-        try {
-            text = read_file(o.file);
-        } catch (const std::exception&) {
-            text.reset();
-        }
-        if (!text) throw UsageError{"cannot read " + o.file};
-        return *text;
+    if (o.package.empty()) return read_input(o.file, SCRIPT_INPUT, true);
+    try {
+        // The text part alone: no section is read.
+        const PackageSource source(o.package);
+        const std::string& script = source.image().script;
+        return std::vector<uint8_t>(script.begin(), script.end());
+    } catch (const PackageReadError& e) {
+        throw CommandFailure(o.package + ": " + e.what());
     }
-    const PackageImage image = read_package_file(o.package);
-    return std::vector<uint8_t>(image.script.begin(), image.script.end());
 }
 
 Command disasm_command(
@@ -54,7 +51,7 @@ Command disasm_command(
             }
             const int ok = compile_source(text);
             if (!ok) {
-                report_script(o->package.empty() ? o->file : o->package, text, ok, false);
+                report_script(o->package.empty() ? o->file : o->package, text, ok, false, true);
                 return EXIT_REFUSED;
             }
             const std::string source = disassemble(word_code.data(), compiler.write_position,

@@ -1,7 +1,6 @@
 // qlstool exec: runs a script or a package on the headless platform with the
 // memory-only driver, in virtual time, and reports the state it ends in.
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "apps/qlstool/compile_report.h"
 #include "apps/qlstool/io.h"
 #include "apps/qlstool/package_report.h"
+#include "apps/qlstool/script_check.h"
 #include "authoring/png_io.h"
 #include "config/settings.h"
 #include "interpreter/expressions.h"
@@ -52,7 +52,7 @@ struct ExecOptions {
 std::vector<int> parse_hold(const std::string& text) {
     std::vector<int> keys;
     if (!text.empty() && text.back() == ',') {
-        throw UsageError{"qlstool exec: --hold ends with a comma"};
+        throw UsageError{"--hold ends with a comma"};
     }
     std::stringstream in(text);
     std::string item;
@@ -65,8 +65,7 @@ std::vector<int> parse_hold(const std::string& text) {
             used = 0;
         }
         if (used == 0 || used != item.size() || vk < 0 || vk > 255) {
-            throw UsageError{"qlstool exec: --hold takes virtual-key codes 0..255, got \"" + item +
-                             "\""};
+            throw UsageError{"--hold takes virtual-key codes 0..255, got \"" + item + "\""};
         }
         keys.push_back(vk);
     }
@@ -175,27 +174,22 @@ void print_summary(uint64_t steps, const std::string& opened) {
 
 int exec_main(const ExecOptions& o) {
     if (o.file.empty() == o.package.empty()) {
-        throw UsageError{"qlstool exec: give either FILE or --package PACKAGE"};
+        throw UsageError{"give either FILE or --package PACKAGE"};
     }
-    if (o.max_steps < 0) throw UsageError{"qlstool exec: --max-steps takes N >= 0"};
+    if (o.max_steps < 0) throw UsageError{"--max-steps takes N >= 0"};
     std::vector<int> held = parse_hold(o.hold);
     std::optional<std::vector<uint8_t>> text;
-    if (!o.file.empty()) {
-        try {
-            text = read_file(o.file);
-        } catch (const std::exception&) {
-            text.reset();
-        }
-        if (!text) throw UsageError{"qlstool exec: cannot read " + o.file};
-    }
-    if (o.json) headless.echo_messages = false;
+    if (!o.file.empty()) text = read_input(o.file, SCRIPT_INPUT, true);
+    // Message boxes are part of the results (the summary lists them).
+    headless.echo_messages = false;
     prepare_run(o, held);
     std::string opened;  // the package file the load found
     if (text) {
         int ok = compile_source(*text);
         if (!ok) {
-            print_json(compile_report(ok));
-            return EXIT_REFUSED;
+            const ScriptReport check = report_script(o.file, *text, ok, false, !o.json);
+            return o.json ? report_failure("exec", true, check.error, compile_report(ok))
+                          : EXIT_REFUSED;
         }
         reset_run_state();
         interpreter.timer.timer_base = platform->tick_count();
@@ -203,21 +197,19 @@ int exec_main(const ExecOptions& o) {
         interpreter.code_pointer = 0;
         interpreter.stopped = false;
     } else {
-        if (load_package(o.package, LOAD_OPEN) != 0) {
-            print_json(package_report(false));
-            return EXIT_REFUSED;
-        }
+        if (load_package(o.package, LOAD_OPEN) != 0)
+            return report_failure("exec", o.json, load_failure_text(!o.json),
+                                  package_report(false));
         opened = path_to_utf8(loader.package_name);
         interpreter.stopped = false;
     }
     uint64_t steps = run_steps(static_cast<uint64_t>(o.max_steps));
     if (!o.frame.empty()) {
-        if (!frame_buffer || !write_file(o.frame, frame_buffer, FB_BYTES)) {
-            throw UsageError{"qlstool exec: cannot write " + o.frame};
-        }
+        if (!frame_buffer) throw CommandFailure("no frame buffer to write to " + o.frame);
+        write_output(o.frame, frame_buffer, FB_BYTES, "frame buffer");
     }
     if ((!o.frame_png.empty() || !o.frame_png_raw.empty()) && !frame_buffer)
-        throw UsageError{"qlstool exec: no frame buffer to write"};
+        throw CommandFailure("no frame buffer to write");
     if (!o.frame_png.empty()) write_frame_png(o.frame_png, shown_colours());
     if (!o.frame_png_raw.empty()) write_frame_png(o.frame_png_raw, palettes.base);
     if (o.json) {
@@ -228,23 +220,23 @@ int exec_main(const ExecOptions& o) {
     return EXIT_DONE;
 }
 
-Command exec_command("exec", "Run a script or package headless and report its state",
-                     [](CLI::App& app) {
-                         auto o = std::make_shared<ExecOptions>();
-                         app.add_flag("--json", o->json, "Print the result as JSON");
-                         app.add_option("--seed", o->seed, "Random generator state");
-                         app.add_option("--max-steps", o->max_steps, "Stop after N steps");
-                         app.add_option("--options", o->options, "Input option text");
-                         app.add_option("--hold", o->hold, "Virtual keys held down (VK,...)");
-                         app.add_flag("--loop", o->loop, "The LOOP setting is on");
-                         app.add_option("--frame", o->frame, "Write the frame buffer here");
-                         app.add_option("--frame-png", o->frame_png,
-                                        "Write the frame as a PNG in the colours shown");
-                         app.add_option("--frame-png-raw", o->frame_png_raw,
-                                        "Write the frame as a PNG with the base palette");
-                         app.add_option("--package", o->package, "Package to load and run");
-                         app.add_option("FILE", o->file, "Script source");
-                         return [o]() -> int { return exec_main(*o); };
-                     });
+Command exec_command(
+    "exec", "Run a script or package headless and report its state", [](CLI::App& app) {
+        auto o = std::make_shared<ExecOptions>();
+        app.add_flag("--json", o->json, "Print the result as JSON");
+        app.add_option("--seed", o->seed, "Random generator state at the start (default 0)");
+        app.add_option("--max-steps", o->max_steps, "Steps to stop after (default 10000000)");
+        app.add_option("--options", o->options, "Input option text");
+        app.add_option("--hold", o->hold, "Virtual-key codes held down (VK,...)");
+        app.add_flag("--loop", o->loop, "Turn the LOOP setting on");
+        app.add_option("--frame", o->frame, "File for the 384,000 frame-buffer bytes at the end");
+        app.add_option("--frame-png", o->frame_png,
+                       "PNG file of the frame in the colours the screen shows");
+        app.add_option("--frame-png-raw", o->frame_png_raw,
+                       "PNG file of the frame with the base palette as it is");
+        app.add_option("--package", o->package, "Package to load and run");
+        app.add_option("FILE", o->file, "Script source (- for standard input)");
+        return [o]() -> int { return exec_main(*o); };
+    });
 
 }  // namespace

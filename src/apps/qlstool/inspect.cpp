@@ -14,13 +14,9 @@
 
 namespace {
 
-void print_summary(const nlohmann::json& r, const std::string& asked) {
-    const std::string opened = r["package_name"].get<std::string>();
-    const char* outcome = r["ok"].get<bool>() ? "loaded" : "refused";
-    if (opened.empty())
-        std::printf("%s: not opened\n", asked.c_str());
-    else
-        std::printf("opened %s: %s\n", opened.c_str(), outcome);
+// The report of a package that loaded, and which file the name found.
+void print_summary(const nlohmann::json& r) {
+    std::printf("opened %s: loaded\n", r["package_name"].get<std::string>().c_str());
     std::printf("version %d, title \"%s\", %d words\n", r["version"].get<int>(),
                 r["title"].get<std::string>().c_str(), r["words"].get<int>());
     const auto& c = r["counters"];
@@ -45,27 +41,30 @@ void print_summary(const nlohmann::json& r, const std::string& asked) {
     }
 }
 
-Command inspect_command("inspect", "load a package as the player opens it, without running it",
+Command inspect_command("inspect", "Load a package as the player opens it, without running it",
                         [](CLI::App& app) {
                             auto json = std::make_shared<bool>(false);
                             auto options = std::make_shared<std::string>();
                             auto package = std::make_shared<std::string>();
-                            app.add_flag("--json", *json, "print the report as JSON");
-                            app.add_option("--options", *options, "input option text in force");
-                            app.add_option("PACKAGE", *package, "the package file")->required();
-                            return [=]() {
+                            app.add_flag("--json", *json, "Print the result as JSON");
+                            app.add_option("--options", *options, "Input option text in force");
+                            app.add_option("PACKAGE", *package, "Package file")->required();
+                            return [=]() -> int {
                                 headless.echo_messages = false;
                                 headless_reset();
                                 engine_reset();
                                 parse_input_options(*options);
                                 bool ok = load_package(*package, LOAD_OPEN) == 0;
                                 nlohmann::json report = package_report(ok);
+                                if (!ok)
+                                    return report_failure("inspect", *json,
+                                                          load_failure_text(!*json), report);
                                 if (*json) {
                                     print_json(report);
                                 } else {
-                                    print_summary(report, *package);
+                                    print_summary(report);
                                 }
-                                return ok ? EXIT_DONE : EXIT_REFUSED;
+                                return EXIT_DONE;
                             };
                         });
 

@@ -7,6 +7,7 @@
 #include "platform/headless/headless_report.h"
 #include "platform/headless/sha256.h"
 #include "text/cp932.h"
+#include "text/message_english.h"
 
 nlohmann::json package_report(bool ok) {
     using nlohmann::json;
@@ -57,4 +58,14 @@ nlohmann::json package_report(bool ok) {
             {"buffer_sha256", sha256_hex(buffer, static_cast<size_t>(fill))},
             {"words", loader.script_words},
             {"messages", recorded_messages_json()}};
+}
+
+std::string load_failure_text(bool english) {
+    if (headless.messages.empty()) return "the package did not load";
+    std::string text = headless.messages.back().text;
+    if (english) text = with_english(text);
+    // Which file the name found, when the message does not say it.
+    const std::string opened = path_to_utf8(loader.package_name);
+    if (!opened.empty() && text.find(opened) == std::string::npos) text = opened + ": " + text;
+    return text;
 }

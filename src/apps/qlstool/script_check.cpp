@@ -13,9 +13,9 @@ std::shared_ptr<bool> add_warning_option(CLI::App& app) {
 }
 
 ScriptReport report_script(const std::string& file, const std::vector<uint8_t>& text, int compiled,
-                           bool warnings_are_errors) {
+                           bool warnings_are_errors, bool to_stderr) {
     const std::string_view source(reinterpret_cast<const char*>(text.data()), text.size());
     ScriptReport report = script_report(file, source, compiled != 0, warnings_are_errors);
-    std::fwrite(report.text.data(), 1, report.text.size(), stderr);
+    if (to_stderr) std::fwrite(report.text.data(), 1, report.text.size(), stderr);
     return report;
 }

@@ -14,7 +14,9 @@
 // once the command line is parsed.
 std::shared_ptr<bool> add_warning_option(CLI::App& app);
 
-// Prints every error and warning of the compile that just ran on `text`
-// (FILE:LINE:COLUMN, the line and a caret) on stderr and returns them.
+// Every error and warning of the compile that just ran on `text`
+// (FILE:LINE:COLUMN, the line and a caret), printed on stderr when
+// `to_stderr` (the human output; with --json the report's one-line error goes
+// into the JSON instead).
 ScriptReport report_script(const std::string& file, const std::vector<uint8_t>& text, int compiled,
-                           bool warnings_are_errors);
+                           bool warnings_are_errors, bool to_stderr);
