@@ -17,10 +17,9 @@
 #include "authoring/png_io.h"
 #include "authoring/wav.h"
 #include "fuzz_files.h"
-#include "package/loader.h"
-#include "package/sections.h"
+#include "interpreter/package_load.h"
 #include "platform/headless/headless.h"
-#include "shell/input_options.h"
+#include "shell/engine_reset.h"
 
 namespace {
 
@@ -69,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!image.qls) return 0;
     write_file(dir + "built.qls", package);
+    platform_use(&HEADLESS_PLATFORM);
+    headless.echo_messages = false;
     headless_reset();
-    loader = LoaderState{};
-    sections = SectionState{};
-    parse_input_options("");
+    engine_reset();
     if (load_package(dir + "built.qls", LOAD_OPEN) == 0) return 0;
     // A package for external calls only is refused by a first load, by design.
     if (!headless.messages.empty() &&

@@ -233,6 +233,42 @@ TEST_F(Drivers, SwitchingKeepsPixelsAndShownColours) {
     EXPECT_EQ(frame_buffer, nullptr);
 }
 
+TEST_F(Drivers, APresentThatDrawsNoViewStillLoadsThePaletteClearsAndFlips) {
+    for (int mode : {MODE_DIRECTDRAW, MODE_DIB}) {
+        for (int32_t screen_mode : {4, -1, 0}) {
+            SCOPED_TRACE(mode * 100 + screen_mode);
+            ASSERT_EQ(video_select(mode), 1);
+            ASSERT_EQ(video.current.begin_display(), 1);
+            std::memset(frame_buffer, 9, FB_BYTES);
+            std::fill(headless.window.client.begin(), headless.window.client.end(), 0xFF);
+            for (std::vector<uint8_t>& surface : headless.screen.surfaces)
+                std::fill(surface.begin(), surface.end(), 5);
+            video.views = ViewTable{};
+            if (screen_mode == 0) video.views[0] = View{0, 0, 0, 200, 0, 0};  // width 0: not shown
+            video.screen_mode = screen_mode;
+            palettes.base[0] = Rgb{1, 2, 3};
+            palettes.base[9] = Rgb{200, 100, 50};
+            palettes.palette_changed = 1;
+            video.clear_request = 2;
+            settings.FLIP = 1;
+            const int visible = headless.screen.visible;
+            video.current.present();
+            EXPECT_EQ(palettes.palette_changed, 0u);
+            if (mode == MODE_DIRECTDRAW) {
+                EXPECT_EQ(headless.screen.visible, 1 - visible);  // flipped
+                EXPECT_EQ(headless.screen.palette[9].r, 200);    // loaded
+                EXPECT_EQ(surface_pixel(100, 100), 0);           // cleared, nothing drawn
+                EXPECT_EQ(video.clear_request, 1);
+            } else {
+                EXPECT_EQ(client_pixel(100, 100)[0], 0);  // cleared to black, nothing drawn
+                EXPECT_EQ(video.clear_request, 0);
+            }
+            settings.FLIP = 0;
+            video_select(MODE_MEMORY);
+        }
+    }
+}
+
 TEST(FullScreenCopy, StaysOnTheScreenAndInsideTheFrameBuffer) {
     // A view past every edge, and sources before and after the buffer: the
     // guard bytes around the surface never change.
