@@ -88,12 +88,17 @@ int load_steps(LoadContext& ctx, const std::string& name, int mode) {
     std::string first = host + first_inner;
     std::string second = host + second_inner;
 
-    // Open.
-    if (first.size() <= PATH_CHARS) ctx.package = open_package_file(host, first_inner);
+    // Open. A package that a script names is one of its own package's
+    // directory: a name that climbs out of it, or an absolute one, finds none.
+    auto open = [&](const std::string& inner_name) {
+        return mode >= LOAD_FRESH && mode <= LOAD_CALL ? open_file_inside(host, inner_name)
+                                                       : open_package_file(host, inner_name);
+    };
+    if (first.size() <= PATH_CHARS) ctx.package = open(first_inner);
     if (ctx.package) {
         loader.package_name = first;
     } else if (second.size() <= PATH_CHARS) {
-        ctx.package = open_package_file(host, second_inner);
+        ctx.package = open(second_inner);
         if (ctx.package) loader.package_name = second;
     }
     if (!ctx.package) return ctx.fail("Cannot open input file (" + path_to_utf8(first) + ")\n");

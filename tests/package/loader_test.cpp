@@ -287,3 +287,37 @@ TEST_F(PackageTest, SyntaxErrorOfAScriptLoadGivesTheArrowBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A package a script loads or calls is one of its own directory: names that
+// climb out or are absolute find nothing, though the file exists.
+TEST_F(PackageTest, ScriptLoadedPackagesStayInTheirDirectory) {
+    PackageImage image;
+    image.script = "\\\r\n";
+    write_package("outside.qls", image);
+    write_package("pkg/inside.qls", image);
+    write_package("pkg/sub/deeper.qls", image);
+    loader.package_dir = path("pkg") + "/";
+    struct Case {
+        std::string name;
+        int result;
+    };
+    // (A name with a '.' anywhere gets no extension added.)
+    const Case cases[] = {{"inside", 0},
+                          {"sub\\deeper", 0},
+                          {"..\\outside.qls", 1},
+                          {"sub/../../outside.qls", 1},
+                          {path("outside.qls"), 1}};
+    for (const Case& c : cases) {
+        for (int mode : {LOAD_FRESH, LOAD_OVER_BASE, LOAD_APPEND, LOAD_CALL}) {
+            headless.messages.clear();
+            EXPECT_EQ(load_package(c.name, mode), c.result) << c.name << " mode " << mode;
+            if (c.result == 1) {
+                EXPECT_EQ(last_error().rfind("Cannot open input file (", 0), 0u) << last_error();
+            }
+        }
+    }
+}
+
+}  // namespace
