@@ -81,7 +81,10 @@ int64_t int_field(const json& object, const char* key, const std::string& where,
     const json& v = object[key];
     bool in_range = false;
     if (v.is_number_unsigned()) {
-        in_range = v.get<uint64_t>() <= static_cast<uint64_t>(hi);
+        // JSON reads every whole number from 0 up as unsigned: the lower
+        // bound counts here too.
+        const uint64_t n = v.get<uint64_t>();
+        in_range = n <= static_cast<uint64_t>(hi) && (lo <= 0 || n >= static_cast<uint64_t>(lo));
     } else if (v.is_number_integer()) {
         int64_t n = v.get<int64_t>();
         in_range = n >= lo && n <= hi;

@@ -109,6 +109,13 @@ TEST_F(ManifestCheck, RefusesWhatThePlayerWouldNotLoadNamingTheField) {
         {section({{"name", "a.nak"}, {"nak", {1}}}), "sections[0].nak[0]: must be an object"},
         {records("nak", {{"picture", "p.png"}, {"type", 4}}),
          "sections[0].nak[0].type: must be an integer from 1 to 3"},
+        // Type 0 is a palette record: a picture stored so would be read as
+        // one. (Whole numbers from 0 up are unsigned as a manifest file is
+        // parsed, so the lower bound must hold for those too.)
+        {records("nak", {{"cg", "c.cg"}, {"type", 0u}}),
+         "sections[0].nak[0].type: must be an integer from 1 to 3"},
+        {records("pkn", {{"wav", "t.wav"}, {"rate", 99u}}),
+         "sections[0].pkn[0].rate: must be an integer from 100 to 100000"},
         {{{"names", json::array({"x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x",
                                  "x", "x", "x", "x"})}},
          "names: the player keeps 16 names"},
