@@ -3,7 +3,7 @@
 // devices released and the settings written.
 #include "shell/shell.h"
 
-#include <unistd.h>
+#include <filesystem>
 
 #include "config/settings.h"
 #include "interpreter/interpreter.h"
@@ -27,12 +27,9 @@ constexpr int EXIT_CANNOT_START = 1;
 // A name as the user gave it, made absolute so that a player started from
 // another directory opens the same file.
 std::string absolute(const std::string& name) {
-    if (name.empty() || name[0] == '/') return name;
-    char* cwd = ::getcwd(nullptr, 0);
-    if (!cwd) return name;
-    std::string path = std::string(cwd) + "/" + name;
-    std::free(cwd);
-    return path;
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(name, ec);
+    return ec ? name : path.string();
 }
 
 // Another player runs: its names go to it, and this one ends. Returns

@@ -52,7 +52,6 @@ int window_driver_start(WindowDriverState& s, const VideoDriver& table, int mode
         const RgbFlags& c = palettes.shared[i];
         s.colours[i] = Rgb{c.r, c.g, c.b};
     }
-    s.palette_object = true;
     s.pixels = std::move(pixels);
     video_make_current(table, mode, s.pixels.get());
     return 1;
@@ -63,7 +62,6 @@ int window_driver_stop(WindowDriverState& s) {
     if (video.driver_state == DRIVER_NONE) return 1;
     if (frame_buffer == s.pixels.get()) frame_buffer = nullptr;
     s.pixels.reset();
-    s.palette_object = false;
     for (int i = 0; i < 256; ++i) {
         palettes.shared[i].r = s.colours[i].r;
         palettes.shared[i].g = s.colours[i].g;
@@ -102,27 +100,20 @@ int window_driver_fit_window() {
     return 1;
 }
 
-void window_driver_apply_palette(WindowDriverState& s, int recompute) {
-    if (recompute == 1) {
-        compute_tone(s.colours);
-        palettes.palette_changed = 0;
-    }
-    // A true-colour screen has no palette to realise: the colour table is
-    // what the blits use.
-    s.palette_object = true;
+void window_driver_apply_palette(WindowDriverState& s) {
+    compute_tone(s.colours);
+    palettes.palette_changed = 0;
 }
 
-int window_driver_acquire_system_palette(WindowDriverState& s) {
+int window_driver_acquire_system_palette() {
     if (!settings.SYSPALUSE || palettes.system_palette_taken) return 1;
     palettes.system_palette_taken = 1;
-    window_driver_apply_palette(s, 0);
     return 1;
 }
 
-int window_driver_release_system_palette(WindowDriverState& s) {
+int window_driver_release_system_palette() {
     if (!palettes.system_palette_taken) return 1;
     palettes.system_palette_taken = 0;
-    window_driver_apply_palette(s, 0);
     return 1;
 }
 
@@ -132,7 +123,7 @@ int window_driver_allows_event(int event, bool) {
 
 int window_driver_present(WindowDriverState& s) {
     if (!s.pixels) return 1;
-    if (palettes.palette_changed != 0) window_driver_apply_palette(s, 1);
+    if (palettes.palette_changed != 0) window_driver_apply_palette(s);
     if (video.clear_request != 0 && !settings.DEBUG) {
         platform->fill_client(0, 0, 640, 480, BLACK);
         video.clear_request = 0;

@@ -15,7 +15,6 @@
 struct WindowDriverState {
     std::unique_ptr<uint8_t[]> pixels;  // the bitmap's pixel memory
     std::array<Rgb, 256> colours{};     // its colour table (the logical palette's colours)
-    bool palette_object = false;        // a palette object has been made from them
 };
 
 // The parts of `start` and `stop` after the driver's own checks: the pixel
@@ -31,10 +30,11 @@ int window_driver_begin_display();
 int window_driver_end_display();
 int window_driver_present(WindowDriverState& s);
 int window_driver_fit_window();
-int window_driver_acquire_system_palette(WindowDriverState& s);
-int window_driver_release_system_palette(WindowDriverState& s);
+int window_driver_acquire_system_palette();
+int window_driver_release_system_palette();
 int window_driver_allows_event(int event, bool script_running);
 
-// Rebuilds the palette object; with `recompute` 1 the tone range is computed
-// into the colour table first.
-void window_driver_apply_palette(WindowDriverState& s, int recompute);
+// Computes the tone range into the colour table. (A true-colour screen has
+// no palette object to rebuild, so taking or giving back the system palette
+// only changes its flag.)
+void window_driver_apply_palette(WindowDriverState& s);

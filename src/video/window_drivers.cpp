@@ -25,8 +25,6 @@ struct WindowDriver {
     // A true-colour screen has no palette to realise.
     static int realize_palette() { return 1; }
     static int reserved_op() { return 0; }
-    static int acquire() { return window_driver_acquire_system_palette(state); }
-    static int release() { return window_driver_release_system_palette(state); }
 
     static constexpr VideoDriver table() {
         return {start,
@@ -39,8 +37,8 @@ struct WindowDriver {
                 reserved_op,
                 window_driver_allows_event,
                 window_driver_fit_window,
-                acquire,
-                release};
+                window_driver_acquire_system_palette,
+                window_driver_release_system_palette};
     }
 };
 

@@ -49,7 +49,6 @@ bool headless_player_running() {
 
 bool headless_send_to_player(const std::string& name) {
     if (!headless.running_player) return false;
-    headless.sent_to_player.push_back(name);
     if (headless.print_sent) std::printf("instance: %s\n", name.c_str());
     return true;
 }

@@ -93,10 +93,8 @@ struct DialogAnswer {
 
 struct HeadlessWindow {
     bool exists = false;
-    std::string title;
     int x = 0, y = 0;
     int client_width = 0, client_height = 0;
-    ShowState show = ShowState::NORMAL;
     bool minimised = false;
     std::vector<uint8_t> client;  // client_width x client_height RGB
     std::set<int> checked;        // menu items with a check mark
@@ -166,15 +164,12 @@ struct HeadlessState {
 
     bool second_path = false;  // the second window path is there (--second-path)
 
-    // The instance channel: a player that already runs, and what it was sent.
+    // The instance channel: whether a player already runs.
     bool running_player = false;
-    std::vector<std::string> sent_to_player;
-    bool print_sent = false;  // also print "instance: NAME" on stdout
+    bool print_sent = false;  // print each name sent as "instance: NAME" on stdout
 
-    // What the option dialog and the About box were shown last.
+    // The text the option dialog was shown last.
     std::string last_option_dialog_text;
-    uint64_t about_boxes = 0;
-    uint64_t open_dialogs = 0;
 };
 
 extern HeadlessState headless;

@@ -204,12 +204,10 @@ bool headless_option_dialog(std::string* text, size_t max_chars) {
 }
 
 void headless_about_box(const AboutText&) {
-    ++headless.about_boxes;
     take_answer(headless.dialog_answers, headless.next_dialog_answer);
 }
 
 bool headless_open_file_dialog(const OpenFileRequest&, std::string* path) {
-    ++headless.open_dialogs;
     const DialogAnswer* a = take_answer(headless.open_answers, headless.next_open_answer);
     if (!a || !a->ok) return false;
     *path = a->text;

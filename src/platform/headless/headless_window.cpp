@@ -30,7 +30,6 @@ void set_client_size(int width, int height) {
 int headless_window_create(const WindowSpec& spec) {
     win() = HeadlessWindow{};
     win().exists = true;
-    win().title = spec.title;
     headless.window_title = spec.title;
     win().x = spec.x;
     win().y = spec.y;
@@ -49,7 +48,6 @@ void headless_window_destroy() {
 
 void headless_set_window_title(const std::string& title) {
     headless.window_title = title;
-    win().title = title;
 }
 
 void headless_window_resize_client(int client_width, int client_height) {
